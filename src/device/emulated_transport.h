@@ -1,0 +1,65 @@
+// A transport with devices made of the device model, for tests and benchmarks. Devices are
+// plugged and unplugged by the caller; replies arrive later through the event loop, like
+// real ones.
+#pragma once
+
+#include "device_model.h"
+#include "transport.h"
+
+#include <QList>
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace kx {
+
+class EmulatedTransport final : public Transport {
+    Q_OBJECT
+public:
+    // timeScale is given to every device model: 0.001 turns a 5-second step into 5 ms.
+    explicit EmulatedTransport(double timeScale = 0.001, QObject *parent = nullptr);
+    ~EmulatedTransport() override;
+
+    void start() override;
+    void stop() override;
+    bool write(const QString &path, const QByteArray &report9) override;
+
+    bool started() const { return m_started; }
+    int startCount() const { return m_starts; }
+
+    // Attaches a new device and returns its path. Announced at once when started.
+    QString plug(quint16 vendorId = 0x04D8, quint16 productId = 0xFEF3);
+    // Detaches the device; replies it still owed are never delivered.
+    void unplug(const QString &path);
+    bool isPlugged(const QString &path) const;
+
+    // Delivers an input report from the device (any length) after delayMs.
+    void inject(const QString &path, const QByteArray &data, int delayMs = 0);
+
+    kxsim::DeviceModel *model(const QString &path);
+    // Every 9-byte report written to the device, in order.
+    QList<QByteArray> frames(const QString &path) const;
+    void clearFrames(const QString &path);
+
+signals:
+    void frameWritten(const QString &path, const QByteArray &frame);
+
+private:
+    struct Device {
+        quint16 vendorId;
+        quint16 productId;
+        kxsim::DeviceModel model;
+        QList<QByteArray> frames;
+        bool plugged = true;
+        unsigned generation = 0; // raised on unplug and stop; stale replies compare unequal
+    };
+    void deliver(const QString &path, unsigned generation, const QByteArray &data);
+
+    double m_timeScale;
+    bool m_started = false;
+    int m_starts = 0;
+    int m_nextId = 1;
+    std::map<QString, std::unique_ptr<Device>> m_devices;
+};
+
+} // namespace kx

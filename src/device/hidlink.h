@@ -1,0 +1,80 @@
+// The HID access library as the window uses it: find the device, move its reports and tell
+// one window about device events by posting a DeviceNotifyEvent to it.
+#pragma once
+
+#include "report_framing.h"
+#include "transport.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace HidLink {
+
+constexpr std::int32_t DeviceVendorID = 1240;   // 0x04D8
+constexpr std::int32_t DeviceProductID = 65267; // 0xFEF3
+
+// Event type of the notification posted to the connected window.
+constexpr int DeviceNotifyMessage = 32968;
+
+enum NotifyCode : std::int32_t {
+    CodePlugged = 1,   // lParam: the device's handle
+    CodeUnplugged = 2, // lParam: the device's handle
+    CodeChanged = 3,   // lParam unused
+    CodeRead = 4,      // lParam: the handle of the device with a report waiting
+};
+
+class DeviceNotifyEvent : public QEvent {
+public:
+    DeviceNotifyEvent(std::int32_t wParam, std::int32_t lParam)
+        : QEvent(static_cast<QEvent::Type>(DeviceNotifyMessage)), m_wParam(wParam),
+          m_lParam(lParam) {}
+    std::int32_t wParam() const { return m_wParam; }
+    std::int32_t lParam() const { return m_lParam; }
+
+private:
+    std::int32_t m_wParam;
+    std::int32_t m_lParam;
+};
+
+// Chooses the transport before the first Connect (tests install an emulated one). Without it,
+// Connect uses the real USB transport. Replacing a transport disconnects and forgets every
+// device of the old one.
+void installTransport(std::unique_ptr<kx::Transport> transport);
+kx::Transport *transport();
+
+// Starts device watching; from now on notifications go to window. Devices already attached
+// are announced with posted plugged notifications, which arrive once the caller has returned
+// to the event loop. Every arrival and removal is followed by a CodeChanged notification.
+bool Connect(QObject *window);
+// Ends notifications and device watching; harmless when repeated.
+bool Disconnect();
+
+// The handle of the attached device with these ids that was attached first, or 0.
+std::int32_t GetHandle(std::int32_t vendorId, std::int32_t productId);
+// The ids of a device's handle; they still answer after the device was unplugged. 0 if unknown.
+std::int32_t GetVendorID(std::int32_t handle);
+std::int32_t GetProductID(std::int32_t handle);
+// Arms or disarms read notifications for the device. False for an unknown handle.
+bool SetReadNotify(std::int32_t handle, bool on);
+// Copies the oldest waiting input report of the device into buf: byte 0 = report ID 0,
+// bytes 1..8 = data. False when nothing waits or the handle is unknown.
+bool Read(std::int32_t handle, kx::ReportBuffer &buf);
+// Sends buf as one output report to the first-attached device with these ids. False, and
+// nothing sent, when there is none.
+bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuffer &buf);
+
+// Number of Disconnect calls since the program started (shutdown is checked by it).
+int disconnectCount();
+
+// Emits what the transport has to tell the operator (for example a permission problem).
+class Notifier : public QObject {
+    Q_OBJECT
+signals:
+    void diagnostic(const QString &message);
+};
+Notifier *notifier();
+
+} // namespace HidLink

@@ -1,0 +1,11 @@
+list(APPEND KX_DEVICE_SOURCES
+  src/device/transport.h
+  src/device/report_framing.cpp
+  src/device/hidlink.cpp
+  src/device/emulated_transport.cpp
+  src/device/default_transport.cpp
+)
+list(APPEND KX_WINDOW_SOURCES
+  src/device/hiddll_interface.cpp
+  src/device/device_link.cpp
+)

@@ -1,0 +1,40 @@
+// The seam between the HID access library and the operating system's devices.
+// HidLink talks only to this interface; the real implementation uses hidapi and udev, the
+// emulated one serves tests and benchmarks from the device model.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace kx {
+
+class Transport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Transport() override = default;
+
+    // Begins watching for devices. Every device present now, and every later arrival, is
+    // reported through deviceArrived; every removal through deviceRemoved. The signals are
+    // delivered to the GUI thread, in the order the events happened. Calling it twice is harmless.
+    virtual void start() = 0;
+
+    // Stops watching, closes every device and ends every worker thread before it returns.
+    // Calling it twice is harmless; start() may follow.
+    virtual void stop() = 0;
+
+    // Hands one output report to the device at path: exactly 9 bytes, byte 0 the report ID 0
+    // (see report_framing.h). Returns false when the device is not open.
+    virtual bool write(const QString &path, const QByteArray &report9) = 0;
+
+signals:
+    void deviceArrived(const QString &path, quint16 vendorId, quint16 productId);
+    void deviceRemoved(const QString &path);
+    // One input report's data bytes as the device sent them, without a report-ID byte.
+    void inputReport(const QString &path, const QByteArray &data);
+    // Something the operator must be told, once (for example a device that cannot be opened).
+    void diagnostic(const QString &message);
+};
+
+} // namespace kx

@@ -1,0 +1,9 @@
+list(APPEND KX_PROTOCOL_SOURCES
+  src/shell/number_text.cpp
+)
+list(APPEND KX_WINDOW_SOURCES
+  src/shell/mainform.cpp
+  src/shell/text_box.cpp
+  src/shell/status_window.cpp
+  src/shell/settings_panel.cpp
+)
