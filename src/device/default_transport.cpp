@@ -14,6 +14,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<Transport> makeDefaultTransport() { return std::make_unique<NoDevices>(); }
+std::unique_ptr<Transport> makeDefaultTransport() {
+    return std::make_unique<NoDevices>();
+}
 
 } // namespace kx

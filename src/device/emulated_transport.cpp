@@ -29,7 +29,10 @@ void EmulatedTransport::stop() {
 
 QString EmulatedTransport::plug(quint16 vendorId, quint16 productId) {
     const QString path = QStringLiteral("emu://%1").arg(m_nextId++);
-    auto dev = std::make_unique<Device>(Device{vendorId, productId, kxsim::DeviceModel(m_timeScale)});
+    auto dev = std::make_unique<Device>();
+    dev->vendorId = vendorId;
+    dev->productId = productId;
+    dev->model.setTimeScale(m_timeScale);
     m_devices.emplace(path, std::move(dev));
     if (m_started)
         emit deviceArrived(path, vendorId, productId);

@@ -46,8 +46,8 @@ signals:
 
 private:
     struct Device {
-        quint16 vendorId;
-        quint16 productId;
+        quint16 vendorId = 0;
+        quint16 productId = 0;
         kxsim::DeviceModel model;
         QList<QByteArray> frames;
         bool plugged = true;

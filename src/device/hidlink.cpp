@@ -11,7 +11,7 @@ namespace HidLink {
 
 namespace {
 
-constexpr std::size_t MaxQueuedReports = 64;  // per device; when full the oldest report goes
+constexpr std::size_t MaxQueuedReports = 64;   // per device; when full the oldest report goes
 constexpr std::size_t MaxDetachedRecords = 16; // unplugged devices still known by handle
 
 struct DeviceRecord {
@@ -132,7 +132,9 @@ void installTransport(std::unique_ptr<kx::Transport> transport) {
     link().setTransport(std::move(transport));
 }
 
-kx::Transport *transport() { return link().transport.get(); }
+kx::Transport *transport() {
+    return link().transport.get();
+}
 
 bool Connect(QObject *window) {
     Link &l = link();
@@ -195,8 +197,12 @@ bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuff
     return false;
 }
 
-int disconnectCount() { return link().disconnects; }
+int disconnectCount() {
+    return link().disconnects;
+}
 
-Notifier *notifier() { return &link().notifier; }
+Notifier *notifier() {
+    return &link().notifier;
+}
 
 } // namespace HidLink

@@ -1,1 +1,3 @@
-# Sources of this folder are appended to KX_PROTOCOL_SOURCES and KX_WINDOW_SOURCES here.
+list(APPEND KX_WINDOW_SOURCES
+  src/program/step_entry.cpp
+)

@@ -1,0 +1,41 @@
+// The window's answers to the device notifications.
+#include "device/hidlink.h"
+#include "shell/mainform.h"
+
+namespace {
+
+bool isOurDevice(std::int32_t handle) {
+    return HidLink::GetVendorID(handle) == HidLink::DeviceVendorID &&
+           HidLink::GetProductID(handle) == HidLink::DeviceProductID;
+}
+
+} // namespace
+
+void MainForm::OnPlugged(std::int32_t pHandle) {
+    if (!isOurDevice(pHandle))
+        return;
+    thaw();
+    cstat = 1;
+    updisp();
+}
+
+void MainForm::OnUnplugged(std::int32_t pHandle) {
+    if (!isOurDevice(pHandle))
+        return;
+    cstat = 0;
+    freeze();
+    updisp();
+}
+
+void MainForm::OnChanged() {
+    const std::int32_t handle =
+        HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
+    HidLink::SetReadNotify(handle, true);
+}
+
+void MainForm::OnRead(std::int32_t pHandle) {
+    if (HidLink::Read(pHandle, inbuf)) {
+        dy = static_cast<std::int16_t>(inbuf[1]); // an unsigned byte, 0 to 255
+        updisp();
+    }
+}

@@ -1,0 +1,334 @@
+#include "mainform.h"
+
+#include "device/hiddll_interface.h"
+#include "device/hidlink.h"
+#include "shell/text_box.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+const QString MainForm::Caption = QStringLiteral(" KX Version 1.0 Build .002");
+const QString MainForm::AppTitle = QStringLiteral("KX Control");
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int ClientWidthTwips = 10875;
+constexpr int ClientHeightTwips = 7965;
+
+int px(int twips) {
+    return twips / TwipsPerPixel;
+}
+
+template <typename W> W *place(W *w, const char *name, int left, int top, int width, int height) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(px(left), px(top), px(width), px(height));
+    return w;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+                    int h) {
+    return place(new QPushButton(caption, parent), name, l, t, w, h);
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+              int h) {
+    auto *lab = place(new QLabel(caption, parent), name, l, t, w, h);
+    lab->setWordWrap(true);
+    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return lab;
+}
+
+QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
+                   int h) {
+    auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, QColor(255, 192, 192));
+    edit->setPalette(pal);
+    return edit;
+}
+
+QScrollBar *scrollBar(QWidget *parent, const char *name, int min, int max, int value, int l, int t,
+                      int w, int h) {
+    auto *bar = place(new QScrollBar(Qt::Horizontal, parent), name, l, t, w, h);
+    bar->setRange(min, max);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(value);
+    // Dragging the thumb reports the value once, on release.
+    bar->setTracking(false);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+QPlainTextEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h) {
+    auto *box = place(new QPlainTextEdit(parent), name, l, t, w, h);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, QColor(192, 255, 255));
+    box->setPalette(pal);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return box;
+}
+
+QFrame *line(QWidget *parent, const char *name, int y) {
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(px(120), px(y) - 1, px(6360 - 120), 3);
+    return f;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+                 int h) {
+    return place(new QGroupBox(caption, parent), name, l, t, w, h);
+}
+
+// The controls were laid out for a small 8-point face; this size keeps every caption inside
+// its control with the fonts a Linux desktop has.
+QFont windowFont() {
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(10);
+    return f;
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget *parent) : QMainWindow(parent) {
+    buildControls();
+    connectHandlers();
+    startUp();
+}
+
+MainForm::~MainForm() {
+    // The window is torn down: detach once more, unless "End Program" already ended it all.
+    if (!m_ended)
+        HIDDLLInterface::DetachDeviceLink();
+}
+
+void MainForm::buildControls() {
+    setWindowTitle(Caption);
+    setFont(windowFont());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
+    setCentralWidget(client);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    CommonDialog1 = new QFileDialog(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    CommonDialog1->setOption(QFileDialog::DontUseNativeDialog);
+
+    // Controls below the client area: present, but out of view at the window's size.
+    upeeprom = button(client, "upeeprom", QStringLiteral("Create "), 8640, 8400, 1215, 375);
+
+    rn = button(client, "rn", QStringLiteral("Test Step"), 5400, 6840, 1215, 375);
+    rn->setToolTip(QStringLiteral("Test Current settings"));
+
+    Check1 =
+        place(new QCheckBox(QStringLiteral("Last Step"), client), "Check1", 7320, 8880, 1095, 255);
+    Command1 = button(client, "Command1", QStringLiteral("Read "), 8640, 8040, 1215, 375);
+    Command2 = button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375);
+    Command3 = button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375);
+    Command4 = button(client, "Command4", QStringLiteral("set up to 0"), 7320, 8040, 1215, 375);
+
+    Frame3 = frame(client, "Frame3", QString(), 7200, 120, 3615, 7695);
+    Command7 = button(Frame3, "Command7", QStringLiteral("Save Step"), 120, 240, 975, 255);
+    Command7->setToolTip(QStringLiteral("Save Settinga as program step"));
+    Command11 = button(Frame3, "Command11", QStringLiteral("Clear"), 1260, 240, 975, 255);
+    Command11->setToolTip(QStringLiteral("Clear the Current Program"));
+    Command6 = button(Frame3, "Command6", QStringLiteral("Run File"), 2400, 240, 975, 255);
+    Command6->setToolTip(QStringLiteral("Run the Current Program"));
+    prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
+    prg->setToolTip(QStringLiteral("Program steps"));
+    kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
+    stp = button(Frame3, "stp", QStringLiteral("Stop"), 120, 7320, 1095, 255);
+    stp->setToolTip(QStringLiteral("Stop Program "));
+    stp->setEnabled(false);
+    lp = place(new QCheckBox(QStringLiteral("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
+    lp->setToolTip(QStringLiteral("Loop Current program"));
+
+    eprom = frame(client, "eprom", QString(), 240, 120, 6855, 7695);
+    Label1 = label(eprom, "Label1", QStringLiteral("Power"), 120, 360, 1935, 255);
+    Frame2 = frame(eprom, "Frame2", QStringLiteral("Set Output power level"), 2760, 120, 3495, 735);
+    const char *pwrNames[] = {"pwr0", "pwr1", "pwr2", "pwr3"};
+    const QString pwrCaptions[] = {QStringLiteral("25%"), QStringLiteral("50%"),
+                                   QStringLiteral("75%"), QStringLiteral("100%")};
+    const int pwrLeft[] = {120, 840, 1680, 2520};
+    const int pwrWidth[] = {615, 615, 615, 855};
+    for (std::size_t i = 0; i < pwr.size(); ++i)
+        pwr[i] = place(new QRadioButton(pwrCaptions[i], Frame2), pwrNames[i], pwrLeft[i], 240,
+                       pwrWidth[i], 255);
+    pwr[0]->setChecked(true);
+
+    Label2 = label(eprom, "Label2", QStringLiteral("Duration in seconds"), 120, 1200, 1935, 255);
+    sectxt = display(eprom, "sectxt", QStringLiteral("10"), 2760, 1200, 1215, 285);
+    sec = scrollBar(eprom, "sec", 1, 45, 5, 4080, 1200, 2175, 255);
+
+    Label3 = label(eprom, "Label3", QStringLiteral("Direction"), 120, 2040, 1935, 255);
+    Frame1 = frame(eprom, "Frame1", QString(), 2760, 1800, 3615, 615);
+    dcw[0] =
+        place(new QRadioButton(QStringLiteral("Clock Wise"), Frame1), "dcw0", 120, 240, 1215, 255);
+    dcw[1] = place(new QRadioButton(QStringLiteral("Counter Clock Wise"), Frame1), "dcw1", 1440,
+                   240, 2055, 255);
+    dcw[0]->setChecked(true);
+
+    Label5 =
+        label(eprom, "Label5", QStringLiteral("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
+    frqtxt = display(eprom, "frqtxt", QStringLiteral("20"), 2760, 2760, 1215, 285);
+    frq = scrollBar(eprom, "frq", 1, 40, 20, 4080, 2760, 2175, 255);
+
+    const char *mkNames[] = {"MK0", "MK1", "MK2", "MK3"};
+    const int mkLeft[] = {240, 1845, 3435, 5040};
+    for (std::size_t i = 0; i < MK.size(); ++i) {
+        MK[i] = place(new QCheckBox(QStringLiteral("Channel %1 ON").arg(i + 1), eprom), mkNames[i],
+                      mkLeft[i], 3480, 1335, 255);
+        MK[i]->setToolTip(QStringLiteral("ON/OFF channel"));
+        MK[i]->setChecked(true);
+    }
+
+    Label4 = label(eprom, "Label4", QStringLiteral("Maxium run time"), 120, 4320, 1935, 255);
+    mt = display(eprom, "mt", QStringLiteral("10 minutes"), 1680, 4320, 1095, 285);
+    maxt = scrollBar(eprom, "maxt", 10, 60, 10, 3120, 4320, 1575, 255);
+    Command5 = button(eprom, "Command5", QStringLiteral("Set RunTime"), 5040, 4320, 1095, 255);
+    Command5->setToolTip(QStringLiteral("Set master run time"));
+
+    Label6 = label(eprom, "Label6", QStringLiteral("Beta (13- 40 cycles per second) - Alert"), 120,
+                   5280, 3255, 375);
+    Label8 = label(eprom, "Label8", QStringLiteral("Theta (4-7 cycles per second) - Dream State"),
+                   3240, 5280, 3255, 375);
+    Label7 = label(eprom, "Label7", QStringLiteral("Alpha (8-13 cycles per second) - Awake"), 120,
+                   5760, 3255, 375);
+    Label9 =
+        label(eprom, "Label9", QStringLiteral("Delta (1/2 - 4 cycles per second) - Deep Sleep"),
+              3240, 5760, 3375, 375);
+
+    dsp = textBox(eprom, "dsp", 120, 6720, 3855, 765);
+    dsp->setToolTip(QStringLiteral("Controller Status Window"));
+    kx::setTextOf(dsp, QStringLiteral(" USB Controller Disconnected\r\n"));
+
+    Line1 = line(eprom, "Line1", 960);
+    Line2 = line(eprom, "Line2", 1680);
+    Line3 = line(eprom, "Line3", 2520);
+    Line5 = line(eprom, "Line5", 3240);
+    Line6 = line(eprom, "Line6", 3960);
+    Line4 = line(eprom, "Line4", 4800);
+
+    // "Test Step" sits on the window, over the lower right corner of the settings frame.
+    rn->raise();
+
+    pgc = menuBar()->addMenu(QStringLiteral("Program"));
+    pgc->setObjectName(QStringLiteral("pgc"));
+    otc = pgc->addAction(QStringLiteral("Open a KX file"));
+    otc->setObjectName(QStringLiteral("otc"));
+    stc = pgc->addAction(QStringLiteral("Save a KX file"));
+    stc->setObjectName(QStringLiteral("stc"));
+    epg = pgc->addAction(QStringLiteral("End Program"));
+    epg->setObjectName(QStringLiteral("epg"));
+    up1 = menuBar()->addMenu(QStringLiteral("Upload"));
+    up1->setObjectName(QStringLiteral("up1"));
+    ucf = up1->addAction(QStringLiteral("Upload current file"));
+    ucf->setObjectName(QStringLiteral("ucf"));
+
+    // Keyboard order: the settings frame top to bottom, "Test Step", the program frame, then
+    // the controls below the client area.
+    QWidget *order[] = {pwr[0],   pwr[1], pwr[2],   pwr[3], sectxt,   sec,      dcw[0],
+                        dcw[1],   frqtxt, frq,      MK[0],  MK[1],    MK[2],    MK[3],
+                        mt,       maxt,   Command5, dsp,    rn,       Command7, Command11,
+                        Command6, prg,    stp,      lp,     Command4, Command1, Command3,
+                        upeeprom, Check1, Command2};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MainForm::connectHandlers() {
+    connect(frq, &QScrollBar::valueChanged, this, &MainForm::on_frq_valueChanged);
+    connect(sec, &QScrollBar::valueChanged, this, &MainForm::on_sec_valueChanged);
+    connect(maxt, &QScrollBar::valueChanged, this, &MainForm::on_maxt_valueChanged);
+    connect(rn, &QPushButton::clicked, this, &MainForm::on_rn_clicked);
+    connect(stp, &QPushButton::clicked, this, &MainForm::on_stp_clicked);
+    connect(Timer1, &QTimer::timeout, this, &MainForm::on_Timer1_timeout);
+    connect(Command5, &QPushButton::clicked, this, &MainForm::on_Command5_clicked);
+    connect(upeeprom, &QPushButton::clicked, this, &MainForm::on_upeeprom_clicked);
+    connect(Command1, &QPushButton::clicked, this, &MainForm::on_Command1_clicked);
+    connect(Command2, &QPushButton::clicked, this, &MainForm::on_Command2_clicked);
+    connect(Command3, &QPushButton::clicked, this, &MainForm::on_Command3_clicked);
+    connect(Command4, &QPushButton::clicked, this, &MainForm::on_Command4_clicked);
+    connect(Command7, &QPushButton::clicked, this, &MainForm::on_Command7_clicked);
+    connect(Command11, &QPushButton::clicked, this, &MainForm::on_Command11_clicked);
+    connect(otc, &QAction::triggered, this, &MainForm::on_otc_triggered);
+    connect(stc, &QAction::triggered, this, &MainForm::on_stc_triggered);
+    connect(Command6, &QPushButton::clicked, this, &MainForm::on_Command6_clicked);
+    connect(ucf, &QAction::triggered, this, &MainForm::on_ucf_triggered);
+    connect(epg, &QAction::triggered, this, &MainForm::on_epg_triggered);
+}
+
+void MainForm::startUp() {
+    HIDDLLInterface::AttachDeviceLink(this);
+    ln = QStringLiteral("0");
+    on_Command11_clicked();
+    freeze();
+    stp->setEnabled(false);
+    const std::int32_t handle =
+        HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
+    HidLink::SetReadNotify(handle, true);
+}
+
+void MainForm::freeze() {
+    stp->setEnabled(true);
+    Command6->setEnabled(false);
+    Command7->setEnabled(false);
+    Command11->setEnabled(false);
+    Command5->setEnabled(false);
+    rn->setEnabled(false);
+    pgc->setEnabled(false);
+    up1->setEnabled(false);
+    lp->setEnabled(false);
+}
+
+void MainForm::thaw() {
+    stp->setEnabled(false);
+    Command6->setEnabled(true);
+    Command7->setEnabled(true);
+    Command11->setEnabled(true);
+    Command5->setEnabled(true);
+    rn->setEnabled(true);
+    pgc->setEnabled(true);
+    up1->setEnabled(true);
+    lp->setEnabled(true);
+}
+
+void MainForm::closeEvent(QCloseEvent *event) {
+    // The window unloads: detach, and never refuse to close.
+    HIDDLLInterface::DetachDeviceLink();
+    event->accept();
+}
+
+void MainForm::on_epg_triggered() {
+    HIDDLLInterface::DetachDeviceLink();
+    QCoreApplication::processEvents();
+    m_ended = true;
+    emit programEnded();
+    QCoreApplication::exit(0);
+}

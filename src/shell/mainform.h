@@ -1,0 +1,123 @@
+// The controller's one window: every control, every piece of run-time state and every handler.
+// Its operations are spread over the folders of the subsystems they belong to.
+#pragma once
+
+#include "device/report_framing.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    // The window's caption and the title that message boxes show.
+    static const QString Caption;
+    static const QString AppTitle;
+
+    // Switch the command controls between the busy look and the idle look.
+    void freeze();
+    void thaw();
+    // Rebuilds the status window from cstat and dy.
+    void updisp();
+
+    // Device notifications, dispatched by the device link.
+    void OnPlugged(std::int32_t pHandle);
+    void OnUnplugged(std::int32_t pHandle);
+    void OnChanged();
+    void OnRead(std::int32_t pHandle);
+
+    std::int16_t cstat = 0; // 1 while the device is reported plugged in
+    std::int16_t dy = 0;    // the last reply code
+    QString ln;             // step counter as decimal text
+    std::int16_t abtr = 0;  // stop request
+
+    const kx::ReportBuffer &inputBuffer() const { return inbuf; }
+    const kx::ReportBuffer &outputBuffer() const { return outbuf; }
+
+    // Controls, named as the rest of the program refers to them.
+    QTimer *Timer1;
+    QFileDialog *CommonDialog1;
+    QPushButton *upeeprom, *rn, *Command1, *Command2, *Command3, *Command4;
+    QCheckBox *Check1;
+    QGroupBox *Frame3;
+    QPushButton *Command7, *Command11, *Command6, *stp;
+    QPlainTextEdit *prg;
+    QCheckBox *lp;
+    QGroupBox *eprom;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    QGroupBox *Frame2, *Frame1;
+    std::array<QRadioButton *, 4> pwr;
+    std::array<QRadioButton *, 2> dcw;
+    QLineEdit *sectxt, *frqtxt, *mt;
+    QScrollBar *sec, *frq, *maxt;
+    std::array<QCheckBox *, 4> MK;
+    QPushButton *Command5;
+    QPlainTextEdit *dsp;
+    QFrame *Line1, *Line2, *Line3, *Line4, *Line5, *Line6;
+    QMenu *pgc, *up1;
+    QAction *otc, *stc, *epg, *ucf;
+
+signals:
+    // "End Program" has detached and asked the application to end.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void startUp();
+
+    // Settings panel
+    void on_frq_valueChanged(int value);
+    void on_sec_valueChanged(int value);
+    void on_maxt_valueChanged(int value);
+
+    // Device commands
+    void on_rn_clicked();
+    void on_stp_clicked();
+    void on_Timer1_timeout();
+    void on_Command5_clicked();
+    void on_upeeprom_clicked();
+    void on_Command1_clicked();
+    void on_Command2_clicked();
+    void on_Command3_clicked();
+    void on_Command4_clicked();
+
+    // Program editor and files
+    void on_Command7_clicked();
+    void on_Command11_clicked();
+    void on_otc_triggered();
+    void on_stc_triggered();
+
+    // Program run and upload
+    void on_Command6_clicked();
+    void on_ucf_triggered();
+
+    // Shutdown
+    void on_epg_triggered();
+
+    kx::ReportBuffer inbuf{};
+    kx::ReportBuffer outbuf{};
+    bool m_ended = false; // "End Program" ended the program: no teardown detach
+};

@@ -1,0 +1,324 @@
+// The HID access library over a transport, and the device model behind the emulated device.
+#include "device/emulated_transport.h"
+#include "device/hidlink.h"
+#include "device_model.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+namespace {
+
+// A window stand-in that records the notifications posted to it.
+class Receiver : public QObject {
+public:
+    QList<QPair<int, int>> notes; // (code, handle)
+    bool event(QEvent *e) override {
+        if (e->type() == HidLink::DeviceNotifyMessage) {
+            auto *n = static_cast<HidLink::DeviceNotifyEvent *>(e);
+            notes.append({n->wParam(), n->lParam()});
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A transport whose events the test raises by hand.
+class ManualTransport final : public kx::Transport {
+public:
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    bool write(const QString &path, const QByteArray &report9) override {
+        written.append({path, report9});
+        return true;
+    }
+    int starts = 0, stops = 0;
+    QList<QPair<QString, QByteArray>> written;
+};
+
+QByteArray data8(std::initializer_list<int> b) {
+    QByteArray d;
+    for (int v : b)
+        d.append(static_cast<char>(v));
+    return d;
+}
+
+constexpr int Vid = HidLink::DeviceVendorID, Pid = HidLink::DeviceProductID;
+
+} // namespace
+
+class DeviceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { HidLink::installTransport(nullptr); }
+
+    void attachedDevicesAreAnnouncedAfterConnectReturns();
+    void everyArrivalAndRemovalIsFollowedByChanged();
+    void idsAnswerAfterUnplug();
+    void firstAttachedDeviceIsUsed();
+    void sameDeviceReportedTwiceIsOneDevice();
+    void readCopiesOneReportWithFraming_data();
+    void readCopiesOneReportWithFraming();
+    void readNotificationsNeedArming();
+    void reportQueueIsBounded();
+    void writeWithoutDeviceSendsNothing();
+    void disconnectEndsNotificationsAndRepeats();
+
+    void modelReplies_data();
+    void modelReplies();
+    void modelControls();
+};
+
+void DeviceTest::attachedDevicesAreAnnouncedAfterConnectReturns() {
+    auto t = std::make_unique<kx::EmulatedTransport>();
+    kx::EmulatedTransport *em = t.get();
+    em->plug();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    QVERIFY(r.notes.isEmpty()); // posted, not sent
+    const int h = HidLink::GetHandle(Vid, Pid);
+    QVERIFY(h != 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes,
+             (QList<QPair<int, int>>{{HidLink::CodePlugged, h}, {HidLink::CodeChanged, 0}}));
+}
+
+void DeviceTest::everyArrivalAndRemovalIsFollowedByChanged() {
+    auto t = std::make_unique<kx::EmulatedTransport>();
+    kx::EmulatedTransport *em = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    const QString a = em->plug();
+    const int ha = HidLink::GetHandle(Vid, Pid);
+    em->unplug(a);
+    QCOMPARE(HidLink::GetHandle(Vid, Pid), 0);
+    const QString b = em->plug();
+    const int hb = HidLink::GetHandle(Vid, Pid);
+    QVERIFY(hb != ha); // a replugged device gets a new handle
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes, (QList<QPair<int, int>>{{1, ha}, {3, 0}, {2, ha}, {3, 0}, {1, hb}, {3, 0}}));
+}
+
+void DeviceTest::idsAnswerAfterUnplug() {
+    auto t = std::make_unique<kx::EmulatedTransport>();
+    kx::EmulatedTransport *em = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    const QString other = em->plug(0x1111, 0x2222);
+    const QString ours = em->plug();
+    Q_UNUSED(ours);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    const int ho = HidLink::GetHandle(0x1111, 0x2222);
+    em->unplug(other);
+    QCOMPARE(HidLink::GetVendorID(ho), 0x1111);
+    QCOMPARE(HidLink::GetProductID(ho), 0x2222);
+    QCOMPARE(HidLink::GetVendorID(h), Vid);
+    QCOMPARE(HidLink::GetProductID(h), Pid);
+    QCOMPARE(HidLink::GetVendorID(12345), 0);
+    QCOMPARE(HidLink::GetVendorID(0), 0);
+}
+
+void DeviceTest::firstAttachedDeviceIsUsed() {
+    auto t = std::make_unique<kx::EmulatedTransport>();
+    kx::EmulatedTransport *em = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    const QString first = em->plug();
+    const int h1 = HidLink::GetHandle(Vid, Pid);
+    const QString second = em->plug();
+    QCOMPARE(HidLink::GetHandle(Vid, Pid), h1);
+    kx::ReportBuffer out{0, 2, 0, 0, 0, 0, 0, 0, 0};
+    QVERIFY(HidLink::WriteEx(Vid, Pid, out));
+    QCOMPARE(em->frames(first).size(), 1);
+    QCOMPARE(em->frames(second).size(), 0);
+    em->unplug(first);
+    QVERIFY(HidLink::GetHandle(Vid, Pid) != h1);
+    QVERIFY(HidLink::WriteEx(Vid, Pid, out));
+    QCOMPARE(em->frames(second).size(), 1);
+}
+
+void DeviceTest::sameDeviceReportedTwiceIsOneDevice() {
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    emit m->deviceArrived(QStringLiteral("/dev/hidraw3"), Vid, Pid);
+    emit m->deviceArrived(QStringLiteral("/dev/hidraw3"), Vid, Pid);
+    emit m->deviceRemoved(QStringLiteral("/dev/hidraw9")); // never seen: ignored
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 2);
+    emit m->deviceRemoved(QStringLiteral("/dev/hidraw3"));
+    emit m->deviceRemoved(QStringLiteral("/dev/hidraw3"));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 4);
+    QCOMPARE(r.notes[2].first, int(HidLink::CodeUnplugged));
+    // A report for a device that is gone is dropped.
+    emit m->inputReport(QStringLiteral("/dev/hidraw3"), data8({3}));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 4);
+}
+
+void DeviceTest::readCopiesOneReportWithFraming_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("inbuf");
+    QTest::newRow("8 bytes") << data8({3, 1, 2, 3, 4, 5, 6, 7})
+                             << data8({0, 3, 1, 2, 3, 4, 5, 6, 7});
+    QTest::newRow("short") << data8({6, 9}) << data8({0, 6, 9, 0, 0, 0, 0, 0, 0});
+    QTest::newRow("long") << data8({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+                          << data8({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    QTest::newRow("empty") << QByteArray() << data8({0, 0, 0, 0, 0, 0, 0, 0, 0});
+    QTest::newRow("high bytes") << data8({200, 255}) << data8({0, 200, 255, 0, 0, 0, 0, 0, 0});
+}
+
+void DeviceTest::readCopiesOneReportWithFraming() {
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, inbuf);
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    QVERIFY(HidLink::SetReadNotify(h, true));
+    emit m->inputReport(QStringLiteral("p"), data);
+    kx::ReportBuffer buf;
+    buf.fill(0xEE);
+    QVERIFY(HidLink::Read(h, buf));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(buf.data()), 9), inbuf);
+    QVERIFY(!HidLink::Read(h, buf)); // one report, one read
+    QVERIFY(!HidLink::Read(h + 100, buf));
+}
+
+void DeviceTest::readNotificationsNeedArming() {
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    QVERIFY(!HidLink::SetReadNotify(0, true)); // no device yet
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    emit m->inputReport(QStringLiteral("p"), data8({3}));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 2); // plugged, changed; no read notification
+    HidLink::SetReadNotify(h, true);
+    emit m->inputReport(QStringLiteral("p"), data8({6}));
+    emit m->inputReport(QStringLiteral("p"), data8({11}));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.mid(2),
+             (QList<QPair<int, int>>{{HidLink::CodeRead, h}, {HidLink::CodeRead, h}}));
+}
+
+void DeviceTest::reportQueueIsBounded() {
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    for (int i = 0; i < 1000; ++i)
+        emit m->inputReport(QStringLiteral("p"), data8({i & 0xFF, i >> 8}));
+    kx::ReportBuffer buf{};
+    int count = 0, first = -1, last = -1;
+    while (HidLink::Read(h, buf)) {
+        const int v = buf[1] | (buf[2] << 8);
+        if (first < 0)
+            first = v;
+        last = v;
+        ++count;
+    }
+    QVERIFY(count > 0 && count < 1000);
+    QCOMPARE(last, 999);           // the newest report is kept
+    QCOMPARE(first, 1000 - count); // the oldest ones went
+}
+
+void DeviceTest::writeWithoutDeviceSendsNothing() {
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    kx::ReportBuffer out{0, 3, 1, 5, 0, 100, 20, 31, 0};
+    QVERIFY(!HidLink::WriteEx(Vid, Pid, out));
+    emit m->deviceArrived(QStringLiteral("other"), 0x1234, 0x5678);
+    QVERIFY(!HidLink::WriteEx(Vid, Pid, out));
+    QVERIFY(m->written.isEmpty());
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    out[0] = 0x7F; // the report ID on the wire is always 0
+    QVERIFY(HidLink::WriteEx(Vid, Pid, out));
+    QCOMPARE(m->written.size(), 1);
+    QCOMPARE(m->written[0].second, data8({0, 3, 1, 5, 0, 100, 20, 31, 0}));
+}
+
+void DeviceTest::disconnectEndsNotificationsAndRepeats() {
+    auto t = std::make_unique<ManualTransport>();
+    ManualTransport *m = t.get();
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    QCOMPARE(m->starts, 1);
+    const int before = HidLink::disconnectCount();
+    QVERIFY(HidLink::Disconnect());
+    QVERIFY(HidLink::Disconnect());
+    QCOMPARE(HidLink::disconnectCount(), before + 2);
+    QCOMPARE(m->stops, 2);
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    QCoreApplication::processEvents();
+    QVERIFY(r.notes.isEmpty());
+}
+
+void DeviceTest::modelReplies_data() {
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<int>("reply"); // -1: none
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("run step 5 s") << data8({3, 1, 5, 0, 100, 20, 31, 0}) << 3 << 5000;
+    QTest::newRow("run step 45 s") << data8({3, 4, 45, 1, 100, 1, 9, 0}) << 3 << 45000;
+    QTest::newRow("store step") << data8({1, 1, 10, 0, 100, 20, 31, 9}) << 1 << 2;
+    QTest::newRow("set up") << data8({5, 0, 0, 0, 0, 0, 0, 0}) << 5 << 2;
+    QTest::newRow("set run time") << data8({6, 17, 0, 0, 0, 0, 0, 0}) << 6 << 2;
+    QTest::newRow("read") << data8({2, 0, 0, 0, 0, 0, 0, 0}) << -1 << 0;
+    QTest::newRow("command 4") << data8({4, 0, 0, 0, 0, 0, 0, 0}) << -1 << 0;
+    QTest::newRow("command 101") << data8({101, 0, 0, 0, 0, 0, 0, 0}) << -1 << 0;
+    QTest::newRow("unknown 0") << data8({0, 0, 0, 0, 0, 0, 0, 0}) << -1 << 0;
+}
+
+void DeviceTest::modelReplies() {
+    QFETCH(QByteArray, report);
+    QFETCH(int, reply);
+    QFETCH(int, delayMs);
+    kxsim::DeviceModel model(1.0);
+    kxsim::Report8 d{};
+    for (int i = 0; i < 8; ++i)
+        d[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(report[i]);
+    const auto r = model.receive(d);
+    QCOMPARE(model.received().size(), std::size_t(1));
+    QCOMPARE(r.has_value(), reply >= 0);
+    if (r) {
+        QCOMPARE(int(r->data[0]), reply);
+        QCOMPARE(int(r->delay.count()), delayMs);
+    }
+}
+
+void DeviceTest::modelControls() {
+    kxsim::DeviceModel model(0.001);
+    const kxsim::Report8 step{3, 1, 5, 0, 100, 20, 31, 0};
+    QCOMPARE(model.receive(step)->delay.count(), 5); // 5 s at a thousandth
+    model.setExtraDelay(std::chrono::milliseconds(40));
+    QCOMPARE(model.receive(step)->delay.count(), 45);
+    model.setAnswering(false);
+    QVERIFY(!model.receive(step));
+    QCOMPARE(model.received().size(), std::size_t(3));
+    QCOMPARE(QString::fromStdString(kxsim::DeviceModel::hex(step)),
+             QStringLiteral("03 01 05 00 64 14 1F 00"));
+    QCOMPARE(QString::fromStdString(kxsim::DeviceModel::describe(step)),
+             QStringLiteral("Run Step power 1 time 5 s dir 0 fixed 100 freq 20 Hz mask 1F last 0"));
+}
+
+QTEST_MAIN(DeviceTest)
+#include "test_device.moc"

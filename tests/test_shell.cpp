@@ -1,0 +1,630 @@
+// The main window: its controls, start-up and shutdown, the device link's notifications, the
+// status window and the settings displays, on an emulated controller.
+#include "device/hiddll_interface.h"
+#include "support/rig.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kxtest;
+
+namespace {
+
+const QString Disconnected = QStringLiteral(" USB Controller Disconnected\r\n");
+const QString Connected = QStringLiteral(" USB Controller Connected \r\n");
+
+QString textOf(const QPlainTextEdit *box) {
+    QStringList blocks;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        blocks << b.text();
+    return blocks.join(QStringLiteral("\r\n"));
+}
+
+// The nine controls that switch between the busy and the idle look.
+struct Look {
+    bool stop, run, save, clear, runTime, test, program, upload, loop;
+};
+
+Look lookOf(const MainForm &f) {
+    return {f.stp->isEnabled(),
+            f.Command6->isEnabled(),
+            f.Command7->isEnabled(),
+            f.Command11->isEnabled(),
+            f.Command5->isEnabled(),
+            f.rn->isEnabled(),
+            f.pgc->isEnabled() && f.pgc->menuAction()->isEnabled(),
+            f.up1->isEnabled() && f.up1->menuAction()->isEnabled(),
+            f.lp->isEnabled()};
+}
+
+bool isBusy(const MainForm &f) {
+    const Look l = lookOf(f);
+    return l.stop && !l.run && !l.save && !l.clear && !l.runTime && !l.test && !l.program &&
+           !l.upload && !l.loop;
+}
+bool isIdle(const MainForm &f) {
+    const Look l = lookOf(f);
+    return !l.stop && l.run && l.save && l.clear && l.runTime && l.test && l.program && l.upload &&
+           l.loop;
+}
+bool allDisabled(const MainForm &f) {
+    const Look l = lookOf(f);
+    return !l.stop && !l.run && !l.save && !l.clear && !l.runTime && !l.test && !l.program &&
+           !l.upload && !l.loop;
+}
+
+void postNotify(MainForm *f, int code, int handle) {
+    QCoreApplication::postEvent(f, new HidLink::DeviceNotifyEvent(code, handle));
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAtStart_data();
+    void controlsAtStart();
+    void scrollBarsAtStart_data();
+    void scrollBarsAtStart();
+    void windowAndMenus();
+    void captionsFitTheirControls();
+    void tabOrderFollowsTheLayout();
+
+    void startWithControllerAttached();
+    void startWithoutController();
+    void plugAndUnplug();
+    void otherDevicesAreIgnored();
+    void twoPlugsInARow();
+    void unknownAndStrayNotifications();
+
+    void statusTexts_data();
+    void statusTexts();
+    void replyMessageSurvivesPlugAndUnplug();
+    void nestedStatusRefreshEndsInOneForm();
+
+    void settingsDisplays_data();
+    void settingsDisplays();
+    void settingsStayUsableWhenBusy();
+
+    void freezeAndThawTouchNineControls();
+    void closeDetachesTwice();
+    void endProgramDetachesOnce();
+};
+
+void ShellTest::controlsAtStart_data() {
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("checked"); // -1: not a check box or option button
+    QTest::addColumn<QRect>("twips");
+
+    auto row = [](const char *name, const char *container, const QString &caption, const char *tip,
+                  bool enabled, int checked, QRect r) {
+        QTest::newRow(name) << QString::fromLatin1(container) << caption << QString::fromLatin1(tip)
+                            << enabled << checked << r;
+    };
+    // Command controls start disabled: no plugged notification has come yet.
+    row("upeeprom", "client", "Create ", "", true, -1, {8640, 8400, 1215, 375});
+    row("rn", "client", "Test Step", "Test Current settings", false, -1, {5400, 6840, 1215, 375});
+    row("Check1", "client", "Last Step", "", true, 0, {7320, 8880, 1095, 255});
+    row("Command1", "client", "Read ", "", true, -1, {8640, 8040, 1215, 375});
+    row("Command2", "client", "4", "", true, -1, {8640, 8880, 1215, 375});
+    row("Command3", "client", "101", "", true, -1, {7320, 8400, 1215, 375});
+    row("Command4", "client", "set up to 0", "", true, -1, {7320, 8040, 1215, 375});
+    row("Frame3", "client", "", "", true, -1, {7200, 120, 3615, 7695});
+    row("Command7", "Frame3", "Save Step", "Save Settinga as program step", false, -1,
+        {120, 240, 975, 255});
+    row("Command11", "Frame3", "Clear", "Clear the Current Program", false, -1,
+        {1260, 240, 975, 255});
+    row("Command6", "Frame3", "Run File", "Run the Current Program", false, -1,
+        {2400, 240, 975, 255});
+    row("prg", "Frame3",
+        "                    Program Space     \r\nStep : Power : Time : Dir : FRQ : Mask",
+        "Program steps", true, -1, {120, 600, 3255, 6615});
+    row("stp", "Frame3", "Stop", "Stop Program ", false, -1, {120, 7320, 1095, 255});
+    row("lp", "Frame3", "Loop", "Loop Current program", false, 0, {2280, 7320, 855, 255});
+    row("eprom", "client", "", "", true, -1, {240, 120, 6855, 7695});
+    row("Label1", "eprom", "Power", "", true, -1, {120, 360, 1935, 255});
+    row("Frame2", "eprom", "Set Output power level", "", true, -1, {2760, 120, 3495, 735});
+    row("pwr0", "Frame2", "25%", "", true, 1, {120, 240, 615, 255});
+    row("pwr1", "Frame2", "50%", "", true, 0, {840, 240, 615, 255});
+    row("pwr2", "Frame2", "75%", "", true, 0, {1680, 240, 615, 255});
+    row("pwr3", "Frame2", "100%", "", true, 0, {2520, 240, 855, 255});
+    row("Label2", "eprom", "Duration in seconds", "", true, -1, {120, 1200, 1935, 255});
+    row("sectxt", "eprom", "10", "", true, -1, {2760, 1200, 1215, 285});
+    row("sec", "eprom", "", "", true, -1, {4080, 1200, 2175, 255});
+    row("Label3", "eprom", "Direction", "", true, -1, {120, 2040, 1935, 255});
+    row("Frame1", "eprom", "", "", true, -1, {2760, 1800, 3615, 615});
+    row("dcw0", "Frame1", "Clock Wise", "", true, 1, {120, 240, 1215, 255});
+    row("dcw1", "Frame1", "Counter Clock Wise", "", true, 0, {1440, 240, 2055, 255});
+    row("Label5", "eprom", "Target Frequency  1 - 40 Hz", "", true, -1, {120, 2760, 2415, 255});
+    row("frqtxt", "eprom", "20", "", true, -1, {2760, 2760, 1215, 285});
+    row("frq", "eprom", "", "", true, -1, {4080, 2760, 2175, 255});
+    for (int k = 0; k < 4; ++k) {
+        const int left[] = {240, 1845, 3435, 5040};
+        const QByteArray name = "MK" + QByteArray::number(k);
+        row(name.constData(), "eprom", QStringLiteral("Channel %1 ON").arg(k + 1), "ON/OFF channel",
+            true, 1, {left[k], 3480, 1335, 255});
+    }
+    row("Label4", "eprom", "Maxium run time", "", true, -1, {120, 4320, 1935, 255});
+    row("mt", "eprom", "10 minutes", "", true, -1, {1680, 4320, 1095, 285});
+    row("maxt", "eprom", "", "", true, -1, {3120, 4320, 1575, 255});
+    row("Command5", "eprom", "Set RunTime", "Set master run time", false, -1,
+        {5040, 4320, 1095, 255});
+    row("Label6", "eprom", "Beta (13- 40 cycles per second) - Alert", "", true, -1,
+        {120, 5280, 3255, 375});
+    row("Label8", "eprom", "Theta (4-7 cycles per second) - Dream State", "", true, -1,
+        {3240, 5280, 3255, 375});
+    row("Label7", "eprom", "Alpha (8-13 cycles per second) - Awake", "", true, -1,
+        {120, 5760, 3255, 375});
+    row("Label9", "eprom", "Delta (1/2 - 4 cycles per second) - Deep Sleep", "", true, -1,
+        {3240, 5760, 3375, 375});
+    row("dsp", "eprom", " USB Controller Disconnected\r\n", "Controller Status Window", true, -1,
+        {120, 6720, 3855, 765});
+    const int lineY[] = {960, 1680, 2520, 4800, 3240, 3960};
+    for (int k = 0; k < 6; ++k) {
+        const QByteArray name = "Line" + QByteArray::number(k + 1);
+        row(name.constData(), "eprom", "", "", true, -1, {120, lineY[k], 6240, 0});
+    }
+}
+
+void ShellTest::controlsAtStart() {
+    QFETCH(QString, container);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    QFETCH(bool, enabled);
+    QFETCH(int, checked);
+    QFETCH(QRect, twips);
+
+    Rig rig(false);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto *w = rig.form->findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->parentWidget()->objectName(), container);
+    QCOMPARE(w->toolTip(), toolTip);
+    QCOMPARE(w->isEnabled(), enabled);
+
+    QString text;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        text = e->text();
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        text = textOf(t);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        text = g->title();
+    QCOMPARE(text, caption);
+
+    if (checked >= 0) {
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        QVERIFY(b && b->isCheckable());
+        QCOMPARE(b->isChecked(), checked == 1);
+    }
+
+    if (twips.height() == 0) { // a separator line: its centre row spans the given x range
+        QCOMPARE(w->x(), twips.left() / 15);
+        QCOMPARE(w->width(), twips.width() / 15);
+        QCOMPARE(w->geometry().center().y(), twips.top() / 15);
+    } else {
+        QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15,
+                                      twips.height() / 15));
+    }
+}
+
+void ShellTest::scrollBarsAtStart_data() {
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::newRow("sec") << 1 << 45 << 5;
+    QTest::newRow("frq") << 1 << 40 << 20;
+    QTest::newRow("maxt") << 10 << 60 << 10;
+}
+
+void ShellTest::scrollBarsAtStart() {
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    Rig rig(false);
+    auto *bar = rig.form->findChild<QScrollBar *>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(bar);
+    QCOMPARE(bar->orientation(), Qt::Horizontal);
+    QCOMPARE(bar->minimum(), minimum);
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(bar->singleStep(), 1);
+    QCOMPARE(bar->pageStep(), 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar->value(), value + 1);
+}
+
+void ShellTest::windowAndMenus() {
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.windowTitle(), QStringLiteral(" KX Version 1.0 Build .002"));
+    QWidget *client = f.centralWidget();
+    QCOMPARE(client->size(), QSize(725, 531));
+    QCOMPARE(f.size(), QSize(725, 531 + f.menuBar()->height()));
+    QCOMPARE(f.minimumSize(), f.maximumSize()); // the window keeps its designed size
+
+    // The six controls below the client area are out of view.
+    for (QWidget *w : {static_cast<QWidget *>(f.upeeprom), static_cast<QWidget *>(f.Check1),
+                       static_cast<QWidget *>(f.Command1), static_cast<QWidget *>(f.Command2),
+                       static_cast<QWidget *>(f.Command3), static_cast<QWidget *>(f.Command4)}) {
+        QVERIFY2(!client->rect().intersects(w->geometry()), qPrintable(w->objectName()));
+    }
+    QVERIFY(client->rect().contains(f.rn->geometry()));
+
+    const QList<QAction *> bar = f.menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->text(), QStringLiteral("Program"));
+    QCOMPARE(bar[1]->text(), QStringLiteral("Upload"));
+    QStringList items;
+    for (QAction *a : f.pgc->actions())
+        items << a->objectName() + QLatin1Char('=') + a->text();
+    QCOMPARE(items, QStringList({QStringLiteral("otc=Open a KX file"),
+                                 QStringLiteral("stc=Save a KX file"),
+                                 QStringLiteral("epg=End Program")}));
+    QCOMPARE(f.up1->actions().size(), 1);
+    QCOMPARE(f.up1->actions()[0]->text(), QStringLiteral("Upload current file"));
+
+    QCOMPARE(f.Timer1->interval(), 1000);
+    QVERIFY(!f.Timer1->isActive());
+    QCOMPARE(f.cstat, 0);
+    QCOMPARE(f.dy, 0);
+    QCOMPARE(f.abtr, 0);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+
+    const QColor cyan(192, 255, 255), pink(255, 192, 192);
+    QCOMPARE(f.prg->palette().color(QPalette::Base), cyan);
+    QCOMPARE(f.dsp->palette().color(QPalette::Base), cyan);
+    for (QLineEdit *e : {f.sectxt, f.frqtxt, f.mt})
+        QCOMPARE(e->palette().color(QPalette::Base), pink);
+}
+
+void ShellTest::captionsFitTheirControls() {
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    for (auto *b : f.findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty() || !b->objectName().size())
+            continue;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        int needed = b->fontMetrics().horizontalAdvance(b->text());
+        if (qobject_cast<QRadioButton *>(b))
+            needed += f.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, b) +
+                      f.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, b);
+        else if (qobject_cast<QCheckBox *>(b))
+            needed += f.style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, b) +
+                      f.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, b);
+        else
+            needed += 4; // a little room inside the button's frame
+        QVERIFY2(needed <= b->width(), qPrintable(QStringLiteral("%1 needs %2 px, has %3")
+                                                      .arg(b->objectName())
+                                                      .arg(needed)
+                                                      .arg(b->width())));
+        QVERIFY2(b->fontMetrics().height() <= b->height(), qPrintable(b->objectName()));
+    }
+    for (auto *l : f.findChildren<QLabel *>()) {
+        if (l->objectName().isEmpty())
+            continue;
+        const int height = l->heightForWidth(l->width());
+        QVERIFY2(height <= l->height(), qPrintable(QStringLiteral("%1 needs %2 px high, has %3")
+                                                       .arg(l->objectName())
+                                                       .arg(height)
+                                                       .arg(l->height())));
+    }
+    for (auto *g : f.findChildren<QGroupBox *>()) {
+        if (!g->title().isEmpty())
+            QVERIFY(g->fontMetrics().horizontalAdvance(g->title()) + 16 <= g->width());
+    }
+}
+
+void ShellTest::tabOrderFollowsTheLayout() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QStringList order;
+    QWidget *w = f.pwr[0];
+    for (int i = 0; i < 40 && w; ++i) {
+        order << w->objectName();
+        w = w->nextInFocusChain();
+        while (w && (w->objectName().isEmpty() || w->focusPolicy() == Qt::NoFocus))
+            w = w->nextInFocusChain();
+        if (w == f.pwr[0])
+            break;
+    }
+    const QStringList expected =
+        QStringLiteral("pwr0 pwr1 pwr2 pwr3 sectxt sec dcw0 dcw1 frqtxt frq MK0 MK1 "
+                       "MK2 MK3 mt maxt Command5 dsp rn Command7 Command11 Command6 "
+                       "prg stp lp Command4 Command1 Command3 upeeprom Check1 "
+                       "Command2")
+            .split(QLatin1Char(' '));
+    QCOMPARE(order.mid(0, expected.size()), expected);
+}
+
+void ShellTest::startWithControllerAttached() {
+    Rig rig(true, false);
+    MainForm &f = *rig.form;
+    // Start-up has finished, but the plugged notification has not been handled yet.
+    QVERIFY(allDisabled(f));
+    QCOMPARE(f.cstat, 0);
+    QCOMPARE(textOf(f.dsp), Disconnected);
+    QTRY_VERIFY(isIdle(f));
+    QCOMPARE(f.cstat, 1);
+    QCOMPARE(textOf(f.dsp), Connected);
+    // Read notification is armed for the device: a reply reaches the status window.
+    rig.reply(3);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Executed"));
+}
+
+void ShellTest::startWithoutController() {
+    Rig rig(false);
+    QTest::qWait(50);
+    QVERIFY(allDisabled(*rig.form));
+    QCOMPARE(textOf(rig.form->dsp), Disconnected);
+}
+
+void ShellTest::plugAndUnplug() {
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    rig.device = rig.transport->plug();
+    QTRY_VERIFY(isIdle(f));
+    QCOMPARE(f.cstat, 1);
+    QCOMPARE(textOf(f.dsp), Connected);
+
+    rig.transport->unplug(rig.device);
+    QTRY_COMPARE(f.cstat, 0);
+    QVERIFY(isBusy(f)); // "Stop" stays usable after an unplug
+    QCOMPARE(textOf(f.dsp), Disconnected);
+
+    // Plugged again: a new handle, and read notification follows it.
+    rig.device = rig.transport->plug();
+    QTRY_VERIFY(isIdle(f));
+    rig.reply(11);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Saved"));
+}
+
+void ShellTest::otherDevicesAreIgnored() {
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    const QString other = rig.transport->plug(0x04D8, 0x0001);
+    const QString stranger = rig.transport->plug(0x1234, 0xFEF3);
+    QTest::qWait(50);
+    QVERIFY(allDisabled(f));
+    QCOMPARE(f.cstat, 0);
+    QCOMPARE(textOf(f.dsp), Disconnected);
+
+    rig.device = rig.transport->plug();
+    QTRY_VERIFY(isIdle(f));
+    rig.transport->unplug(other);
+    rig.transport->unplug(stranger);
+    QTest::qWait(50);
+    QVERIFY(isIdle(f));
+    QCOMPARE(f.cstat, 1);
+    QCOMPARE(textOf(f.dsp), Connected);
+}
+
+void ShellTest::twoPlugsInARow() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    const QString second = rig.transport->plug();
+    QTest::qWait(50);
+    QVERIFY(isIdle(f));
+    QCOMPARE(f.cstat, 1);
+    QCOMPARE(textOf(f.dsp), Connected);
+    // Unplugging either one is reported as an unplug of the controller.
+    rig.transport->unplug(second);
+    QTRY_COMPARE(f.cstat, 0);
+    QVERIFY(isBusy(f));
+}
+
+void ShellTest::unknownAndStrayNotifications() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    rig.reply(6);
+    QTRY_COMPARE(f.dy, 6);
+    const QString before = textOf(f.dsp);
+
+    postNotify(&f, 0, 1);
+    postNotify(&f, 5, 1);
+    postNotify(&f, -1, 1);
+    postNotify(&f, HidLink::CodeRead, 1);   // nothing waiting: Read fails
+    postNotify(&f, HidLink::CodeRead, 999); // no such device
+    postNotify(&f, HidLink::CodePlugged, 999);
+    postNotify(&f, HidLink::CodeUnplugged, 999);
+    postNotify(&f, HidLink::CodeUnplugged, 0);
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+    QCOMPARE(f.dy, 6);
+    QCOMPARE(f.cstat, 1);
+    QVERIFY(isIdle(f));
+    QCOMPARE(textOf(f.dsp), before);
+
+    // A reply byte above 127 is taken unsigned.
+    rig.reply(200);
+    QTRY_COMPARE(f.dy, 200);
+    QCOMPARE(textOf(f.dsp), Connected);
+
+    // After the link is detached, notifications change nothing.
+    HIDDLLInterface::DetachDeviceLink();
+    HIDDLLInterface::DetachDeviceLink();
+    postNotify(&f, HidLink::CodeUnplugged, 1);
+    QTest::qWait(20);
+    QCOMPARE(f.cstat, 1);
+    QVERIFY(isIdle(f));
+}
+
+void ShellTest::statusTexts_data() {
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<int>("reply"); // -1: none
+    QTest::addColumn<QString>("expected");
+    const QString connected = Connected;
+    QTest::newRow("connected, no reply") << true << -1 << connected;
+    QTest::newRow("reply 3") << true << 3 << connected + QStringLiteral(" Command Executed");
+    QTest::newRow("reply 6") << true << 6 << connected + QStringLiteral(" Master Time Set");
+    QTest::newRow("reply 11") << true << 11 << connected + QStringLiteral(" Command Saved");
+    QTest::newRow("reply 5") << true << 5 << connected;
+    QTest::newRow("reply 1") << true << 1 << connected;
+    QTest::newRow("reply 0") << true << 0 << connected;
+    QTest::newRow("reply 255") << true << 255 << connected;
+    QTest::newRow("unplugged after reply 11")
+        << false << 11 << Disconnected + QStringLiteral(" Command Saved");
+}
+
+void ShellTest::statusTexts() {
+    QFETCH(bool, plugged);
+    QFETCH(int, reply);
+    QFETCH(QString, expected);
+    Rig rig(true);
+    if (reply >= 0) {
+        rig.reply(static_cast<quint8>(reply));
+        QTRY_COMPARE(int(rig.form->dy), reply);
+    }
+    if (!plugged) {
+        rig.transport->unplug(rig.device);
+        QTRY_COMPARE(rig.form->cstat, 0);
+    }
+    QTRY_COMPARE(textOf(rig.form->dsp), expected);
+}
+
+void ShellTest::replyMessageSurvivesPlugAndUnplug() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    rig.reply(6);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Master Time Set"));
+    rig.transport->unplug(rig.device);
+    QTRY_COMPARE(textOf(f.dsp), Disconnected + QStringLiteral(" Master Time Set"));
+    rig.device = rig.transport->plug();
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Master Time Set"));
+    rig.reply(5);
+    QTRY_COMPARE(textOf(f.dsp), Connected);
+}
+
+void ShellTest::nestedStatusRefreshEndsInOneForm() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    // Three replies at once: each refresh runs the next notification inside itself.
+    for (quint8 code : {quint8(3), quint8(11), quint8(6)})
+        rig.reply(code);
+    QTRY_COMPARE(f.dy, 6);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Master Time Set"));
+}
+
+void ShellTest::settingsDisplays_data() {
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QList<int>>("actions"); // QAbstractSlider actions, applied in turn
+    QTest::addColumn<QString>("expected");
+    using A = QAbstractSlider;
+    QTest::newRow("frq up") << "frq"
+                            << "frqtxt" << QList<int>{A::SliderSingleStepAdd} << " 21";
+    QTest::newRow("frq up and back")
+        << "frq"
+        << "frqtxt" << QList<int>{A::SliderSingleStepAdd, A::SliderSingleStepSub} << " 20";
+    QTest::newRow("frq track click") << "frq"
+                                     << "frqtxt" << QList<int>{A::SliderPageStepSub} << " 19";
+    QTest::newRow("sec to minimum") << "sec"
+                                    << "sectxt" << QList<int>{A::SliderToMinimum} << " 1";
+    QTest::newRow("sec up") << "sec"
+                            << "sectxt" << QList<int>{A::SliderSingleStepAdd} << " 6";
+    QTest::newRow("maxt to maximum") << "maxt"
+                                     << "mt" << QList<int>{A::SliderToMaximum} << " 60 minutes";
+    QTest::newRow("maxt back to minimum")
+        << "maxt"
+        << "mt" << QList<int>{A::SliderSingleStepAdd, A::SliderToMinimum} << " 10 minutes";
+}
+
+void ShellTest::settingsDisplays() {
+    QFETCH(QString, bar);
+    QFETCH(QString, display);
+    QFETCH(QList<int>, actions);
+    QFETCH(QString, expected);
+    Rig rig(true);
+    auto *b = rig.form->findChild<QScrollBar *>(bar);
+    auto *d = rig.form->findChild<QLineEdit *>(display);
+    for (int a : actions)
+        b->triggerAction(static_cast<QAbstractSlider::SliderAction>(a));
+    QCOMPARE(d->text(), expected);
+}
+
+void ShellTest::settingsStayUsableWhenBusy() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    rig.transport->unplug(rig.device);
+    QTRY_VERIFY(isBusy(f));
+    for (QWidget *w : {static_cast<QWidget *>(f.pwr[2]), static_cast<QWidget *>(f.dcw[1]),
+                       static_cast<QWidget *>(f.sec), static_cast<QWidget *>(f.frq),
+                       static_cast<QWidget *>(f.maxt), static_cast<QWidget *>(f.MK[3]),
+                       static_cast<QWidget *>(f.prg), static_cast<QWidget *>(f.dsp)})
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    // Typing into a display changes nothing but its text.
+    f.sectxt->setText(QStringLiteral("33"));
+    QCOMPARE(f.sec->value(), 5);
+}
+
+void ShellTest::freezeAndThawTouchNineControls() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    // Give the untouched controls a state that freeze or thaw would change if they touched it.
+    const QList<QWidget *> untouched = {f.upeeprom, f.Command1, f.Command2, f.Command3, f.Command4,
+                                        f.Check1,   f.prg,      f.dsp,      f.sec,      f.frq,
+                                        f.maxt,     f.pwr[1],   f.dcw[0],   f.MK[2],    f.sectxt};
+    for (int i = 0; i < untouched.size(); ++i)
+        untouched[i]->setEnabled(i % 2 == 0);
+    f.freeze();
+    QVERIFY(isBusy(f));
+    f.thaw();
+    QVERIFY(isIdle(f));
+    f.thaw();
+    f.freeze();
+    QVERIFY(isBusy(f));
+    for (int i = 0; i < untouched.size(); ++i)
+        QVERIFY2(untouched[i]->isEnabled() == (i % 2 == 0), qPrintable(untouched[i]->objectName()));
+}
+
+void ShellTest::closeDetachesTwice() {
+    Rig rig(true);
+    const int before = HidLink::disconnectCount();
+    rig.form->show();
+    QVERIFY(rig.form->close()); // the unload handler never cancels
+    QCOMPARE(HidLink::disconnectCount(), before + 1);
+    QVERIFY(!rig.transport->started()); // device watching has ended
+    rig.form.reset();                   // torn down: the second detach does no harm
+    QCOMPARE(HidLink::disconnectCount(), before + 2);
+}
+
+void ShellTest::endProgramDetachesOnce() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QSignalSpy ended(&f, &MainForm::programEnded);
+    const int before = HidLink::disconnectCount();
+    f.epg->trigger();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(HidLink::disconnectCount(), before + 1);
+    QVERIFY(!rig.transport->started());
+    rig.form.reset(); // neither the close nor the teardown handler runs on this path
+    QCOMPARE(HidLink::disconnectCount(), before + 1);
+}
+
+QTEST_MAIN(ShellTest)
+#include "test_shell.moc"
