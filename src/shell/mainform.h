@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "shell/settings.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -49,6 +50,9 @@ public:
     std::int16_t dy = 0;    // the last reply code
     QString ln;             // step counter as decimal text
     std::int16_t abtr = 0;  // stop request
+
+    // The settings as the controls hold them now.
+    kx::Settings readSettings() const;
 
     const kx::ReportBuffer &inputBuffer() const { return inbuf; }
     const kx::ReportBuffer &outputBuffer() const { return outbuf; }

@@ -1,0 +1,14 @@
+// Splitting text into lines, the same way for files, the program box and the program pass.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kx {
+
+// A line ends at CR LF, at CR alone or at LF alone; the terminator is not part of the line.
+// The last line needs no terminator, and a terminator at the very end starts no further line:
+// "" gives no lines, "a\r\n" gives {"a"}, "a\r\n\r\n" gives {"a", ""}.
+QStringList readLines(const QString &text);
+
+} // namespace kx
