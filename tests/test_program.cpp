@@ -1,10 +1,27 @@
 // The program editor: the step line and how it is read back, the line reader, Save Step and
 // Clear, and opening and saving program files through the real dialogs.
 #include "program/line_reader.h"
+#include "program/program_text.h"
 #include "program/step_line.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <optional>
+
+using namespace kxtest;
 
 Q_DECLARE_METATYPE(std::optional<int>)
 
@@ -27,6 +44,119 @@ kx::Settings settingsOf(int power, int seconds, int direction, int frequency,
     return s;
 }
 
+const QString Title = QStringLiteral("                    Program Space     ");
+const QString Heading = QStringLiteral("Step : Power : Time : Dir : FRQ : Mask");
+const QString Cleared = Title + QStringLiteral("\r\n") + Heading;
+const QString StepLimitText =
+    QStringLiteral(" You Have reached the Maxium number of program steps");
+
+// How the file dialog stood when it was shown.
+struct DialogSeen {
+    bool shown = false;
+    QString title;
+    QStringList filters;
+    QString defaultSuffix;
+    QString fileName; // the name field as the operator first sees it
+    QStringList selected;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+};
+
+// A message box as it was shown.
+struct BoxSeen {
+    int count = 0;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Records a message box and closes it with its OK button (or, lacking one, closes it).
+void answerBox(QWidget *modal, BoxSeen &seen) {
+    ++seen.count;
+    seen.caption = modal->windowTitle();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+            return;
+        }
+    }
+    modal->close();
+}
+
+struct Outcome {
+    DialogSeen dialog;
+    BoxSeen box; // what followed the dialog
+};
+
+// Triggers a file action and answers its dialog: types path into the name field and presses
+// Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
+// the action goes on. A modal window that follows the dialog is recorded and closed.
+Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
+                      const std::function<void()> &afterDialog = {}) {
+    Outcome out;
+    std::unique_ptr<ModalAnswerer> next;
+    QFileDialog *dialog = rig.form->CommonDialog1;
+    QObject hook;
+    if (afterDialog)
+        QObject::connect(dialog, &QDialog::finished, &hook, [&] { afterDialog(); });
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        if (!fd) {
+            answerBox(modal, out.box); // not the dialog: recorded as what followed it
+            return;
+        }
+        out.dialog.shown = true;
+        out.dialog.title = fd->windowTitle();
+        out.dialog.filters = fd->nameFilters();
+        out.dialog.defaultSuffix = fd->defaultSuffix();
+        out.dialog.mode = fd->acceptMode();
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
+        next = std::make_unique<ModalAnswerer>([&](QWidget *m) { answerBox(m, out.box); }, 2000);
+        if (path.isEmpty() || !name) {
+            fd->reject();
+            return;
+        }
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        out.dialog.selected = fd->selectedFiles();
+    });
+    action->trigger();
+    // Whatever is still to come was not part of this action.
+    return out;
+}
+
+// Clicks a button whose click may show a message box, which is recorded and closed.
+BoxSeen clickAnswering(QAbstractButton *button) {
+    BoxSeen seen;
+    ModalAnswerer answerer([&](QWidget *m) { answerBox(m, seen); }, 2000);
+    button->click();
+    return seen;
+}
+
+QByteArray contentsOf(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString fixture(const char *name) {
+    return qEnvironmentVariable("KX_TEST_DATA") + QLatin1Char('/') + QLatin1String(name);
+}
+
+QStringList entriesOf(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
 } // namespace
 
 class ProgramTest : public QObject {
@@ -46,6 +176,23 @@ private slots:
 
     void readLines_data();
     void readLines();
+
+    void clearGivesTitleAndHeading();
+    void firstSaveStepAfterStartUp();
+    void saveStepReadsThePanel_data();
+    void saveStepReadsThePanel();
+    void stepLimit();
+
+    void dialogsAndCancel_data();
+    void dialogsAndCancel();
+    void saveThenOpen();
+    void openFiles_data();
+    void openFiles();
+    void highBytesRoundTrip();
+    void openFailureKeepsTheProgram_data();
+    void openFailureKeepsTheProgram();
+    void saveFailureIsReported_data();
+    void saveFailureIsReported();
 };
 
 void ProgramTest::formatStepLine_data() {
@@ -310,6 +457,367 @@ void ProgramTest::readLines() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(kx::readLines(text), lines);
+}
+
+void ProgramTest::clearGivesTitleAndHeading() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    // Start-up cleared the program.
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+
+    for (int i = 0; i < 3; ++i)
+        f.Command7->click();
+    f.prg->appendPlainText(QStringLiteral("typed by hand"));
+    QCOMPARE(f.ln, QStringLiteral("3"));
+    f.Command11->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.prg->document()->blockCount(), 2);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+    // Clear on a cleared program gives the same again.
+    f.Command11->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+}
+
+void ProgramTest::firstSaveStepAfterStartUp() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    QVERIFY(f.Command7->isEnabled());
+    // The duration display reads 10 while its scroll bar stands at 5: the line takes the bar.
+    QCOMPARE(f.sectxt->text(), QStringLiteral("10"));
+    const BoxSeen box = clickAnswering(f.Command7);
+    QCOMPARE(box.count, 0);
+    QCOMPARE(kx::textOf(f.prg),
+             Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   :  1111"));
+    QCOMPARE(f.ln, QStringLiteral("1"));
+    // Nothing went to the controller.
+    QCOMPARE(rig.frames().size(), 0);
+}
+
+void ProgramTest::saveStepReadsThePanel_data() {
+    QTest::addColumn<int>("power");     // index into pwr
+    QTest::addColumn<int>("direction"); // index into dcw
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QString>("channels"); // "1" for a checked box, channel 1 first
+    QTest::addColumn<bool>("lastStep");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("example") << 0 << 0 << 10 << 20 << "1111" << false
+                             << "001  :   1       :    10  :   0 :   20   :  1111";
+    QTest::newRow("100 %, ccw, 45 s, 1 Hz, channel 3")
+        << 3 << 1 << 45 << 1 << "0010" << false
+        << "001  :   4       :    45  :   1 :   01   :  0010";
+    QTest::newRow("50 %, channel 1") << 1 << 0 << 1 << 40 << "1000" << false
+                                     << "001  :   2       :    01  :   0 :   40   :  1000";
+    QTest::newRow("75 %, channels 2 and 4") << 2 << 1 << 30 << 9 << "0101" << false
+                                            << "001  :   3       :    30  :   1 :   09   :  0101";
+    QTest::newRow("no channel, last step checked")
+        << 0 << 0 << 10 << 20 << "0000" << true
+        << "001  :   1       :    10  :   0 :   20   :  0000";
+}
+
+void ProgramTest::saveStepReadsThePanel() {
+    QFETCH(int, power);
+    QFETCH(int, direction);
+    QFETCH(int, seconds);
+    QFETCH(int, frequency);
+    QFETCH(QString, channels);
+    QFETCH(bool, lastStep);
+    QFETCH(QString, line);
+
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.pwr[power]->click();
+    f.dcw[direction]->click();
+    f.sec->setValue(seconds);
+    f.frq->setValue(frequency);
+    for (int k = 0; k < 4; ++k)
+        f.MK[k]->setChecked(channels.at(k) == QLatin1Char('1'));
+    f.Check1->setChecked(lastStep);
+    // The displays beside the bars are not read.
+    f.sectxt->setText(QStringLiteral("33"));
+    f.frqtxt->setText(QStringLiteral("3"));
+    f.Command7->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared + QStringLiteral("\r\n") + line);
+}
+
+void ProgramTest::stepLimit() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    for (int i = 0; i < 100; ++i)
+        f.Command7->click();
+    const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 102);
+    QCOMPARE(lines.mid(0, 2), (QStringList{Title, Heading}));
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(lines.at(i + 2), QStringLiteral("%1  :   1       :    05  :   0 :   20   :  1111")
+                                      .arg(i + 1, 3, 10, QLatin1Char('0')));
+    const QString full = kx::textOf(f.prg);
+    QCOMPARE(f.ln, QStringLiteral("100"));
+
+    // The 101st and the 102nd are refused, each with the message; the counter still rises.
+    for (const char *counter : {"101", "102"}) {
+        const BoxSeen box = clickAnswering(f.Command7);
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, StepLimitText);
+        QCOMPARE(box.caption, QStringLiteral("KX Control"));
+        QCOMPARE(box.caption, MainForm::AppTitle);
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(kx::textOf(f.prg), full);
+        QCOMPARE(f.ln, QString::fromLatin1(counter));
+    }
+
+    f.Command11->click();
+    const BoxSeen box = clickAnswering(f.Command7);
+    QCOMPARE(box.count, 0);
+    QCOMPARE(kx::textOf(f.prg),
+             Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   :  1111"));
+    QCOMPARE(f.ln, QStringLiteral("1"));
+}
+
+void ProgramTest::dialogsAndCancel_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("open") << false << "Open KX control Program";
+    QTest::newRow("save") << true << "Save KX control Program";
+}
+
+void ProgramTest::dialogsAndCancel() {
+    QFETCH(bool, save);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    QAction *action = save ? f.stc : f.otc;
+    f.Command7->click();
+    const QString used = dir.filePath(QStringLiteral("used.kxc"));
+    QVERIFY(writeFile(used, "x\r\n"));
+
+    // First with a file chosen, then cancelled: the second dialog must not offer the name of
+    // the first, and Cancel must change nothing.
+    Outcome out = runFileAction(rig, action, used);
+    QCOMPARE(out.box.count, 0); // no question, no message
+    QCOMPARE(contentsOf(used),
+             save ? (kx::textOf(f.prg) + QStringLiteral("\r\n")).toLatin1() : QByteArray("x\r\n"));
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+    const QString counter = f.ln;
+    const QStringList entries = entriesOf(dir.path());
+    const QByteArray contents = contentsOf(used);
+
+    out = runFileAction(rig, action, QString());
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.dialog.title, title);
+    QCOMPARE(out.dialog.filters, QStringList{QStringLiteral("KX Control Files (*.kxc)")});
+    QCOMPARE(out.dialog.defaultSuffix, QString());
+    QCOMPARE(out.dialog.fileName, QString());
+    QCOMPARE(out.dialog.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QVERIFY(f.CommonDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(out.box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.ln, counter);
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(contentsOf(used), contents);
+}
+
+void ProgramTest::saveThenOpen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.sec->setValue(10);
+    f.Command7->click();
+    const QString step = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
+    const QString program = Cleared + QStringLiteral("\r\n") + step;
+    QCOMPARE(kx::textOf(f.prg), program);
+    const QByteArray file = (program + QStringLiteral("\r\n")).toLatin1();
+
+    // Saved under exactly the name given: no extension is added.
+    const QString path = dir.filePath(QStringLiteral("program"));
+    QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
+    QCOMPARE(contentsOf(path), file);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program")});
+    // Saving over it again asks nothing and writes the same.
+    QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
+    QCOMPARE(contentsOf(path), file);
+
+    // Another program in the box, and a counter of 5.
+    for (int i = 0; i < 4; ++i)
+        f.Command7->click();
+    QCOMPARE(f.ln, QStringLiteral("5"));
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.prg->document()->blockCount(), 3); // no CR LF after the step line
+    QCOMPARE(f.ln, QStringLiteral("5"));
+
+    const QString again = dir.filePath(QStringLiteral("again.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, again).box.count, 0);
+    QCOMPARE(contentsOf(again), file);
+
+    // A step added now follows the last loaded line, numbered on from the counter.
+    f.Command7->click();
+    QCOMPARE(kx::textOf(f.prg),
+             program + QStringLiteral("\r\n006  :   1       :    10  :   0 :   20   :  1111"));
+}
+
+void ProgramTest::openFiles_data() {
+    QTest::addColumn<QString>("fixture"); // a file under tests/data, or empty for bytes
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty file") << QString() << QByteArray() << QString();
+    QTest::newRow("CR LF lines") << QString() << QByteArray("a\r\nb\r\n") << "a\r\nb";
+    QTest::newRow("last line without an end") << QString() << QByteArray("a\r\nb") << "a\r\nb";
+    QTest::newRow("ends in an empty line")
+        << QString() << QByteArray("a\r\nb\r\n\r\n") << "a\r\nb\r\n";
+    QTest::newRow("only an empty line") << QString() << QByteArray("\r\n") << "";
+    QTest::newRow("LF line ends") << QString() << QByteArray("a\nb\n") << "a\r\nb";
+    QTest::newRow("CR line ends") << QString() << QByteArray("a\rb\r") << "a\r\nb";
+    QTest::newRow("mixed line ends")
+        << QString() << QByteArray("a\r\nb\nc\rd\n\n") << "a\r\nb\r\nc\r\nd\r\n";
+    QTest::newRow("program from a text editor")
+        << "editor_lines.kxc" << QByteArray()
+        << Cleared + "\r\n001  :   1       :    10  :   0 :   20   :  1111" +
+               "\r\n002  :   4       :    45  :   1 :   01   :  0010";
+}
+
+void ProgramTest::openFiles() {
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("file.kxc"));
+    if (fixture.isEmpty())
+        QVERIFY(writeFile(path, bytes));
+    else
+        path = ::fixture(qPrintable(fixture));
+    const QByteArray before = contentsOf(path);
+
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), text);
+    QCOMPARE(f.ln, QStringLiteral("1"));
+    QCOMPARE(contentsOf(path), before); // opening does not touch the file
+
+    // Written back, every line ends with CR LF.
+    const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, saved).box.count, 0);
+    QCOMPARE(contentsOf(saved), (text + QStringLiteral("\r\n")).toLatin1());
+}
+
+void ProgramTest::highBytesRoundTrip() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = fixture("high_bytes.kxc");
+    const QByteArray original = contentsOf(path);
+    Rig rig;
+    MainForm &f = *rig.form;
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    // Each byte is the character of the same number.
+    const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QString high;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        high += QChar(c);
+    QCOMPARE(lines.at(2) + lines.at(3), high);
+
+    const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, saved).box.count, 0);
+    QCOMPARE(contentsOf(saved), original);
+}
+
+void ProgramTest::openFailureKeepsTheProgram_data() {
+    QTest::addColumn<bool>("folder"); // replaced by a folder, or removed, after the dialog
+    QTest::newRow("a folder") << true;
+    QTest::newRow("vanished after the dialog") << false;
+}
+
+void ProgramTest::openFailureKeepsTheProgram() {
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    QVERIFY(writeFile(path, "a\r\nb\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+
+    const Outcome out = runFileAction(rig, f.otc, path, [&] {
+        QFile::remove(path);
+        if (folder)
+            QDir().mkdir(path);
+    });
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.box.count, 1);
+    QCOMPARE(out.box.caption, MainForm::AppTitle);
+    QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
+    // The reason, as the system gives it for this path.
+    QFile probe(path);
+    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    QVERIFY2(out.box.text.contains(probe.errorString()), qPrintable(out.box.text));
+    QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The program stands as it was.
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.ln, QStringLiteral("2"));
+}
+
+void ProgramTest::saveFailureIsReported_data() {
+    QTest::addColumn<QString>("name");      // the name chosen in the dialog, under the folder
+    QTest::addColumn<bool>("folderTarget"); // a folder takes the name once the dialog closed
+    QTest::newRow("a folder as target") << "program.kxc" << true;
+    QTest::newRow("under a missing folder") << "missing/program.kxc" << false;
+    QTest::newRow("under a file") << "existing.kxc/program.kxc" << false;
+}
+
+void ProgramTest::saveFailureIsReported() {
+    QFETCH(QString, name);
+    QFETCH(bool, folderTarget);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    // What stands there already must stay as it was.
+    const QString existing = dir.filePath(QStringLiteral("existing.kxc"));
+    QVERIFY(writeFile(existing, "kept\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+
+    QStringList entries;
+    const Outcome out = runFileAction(rig, f.stc, path, [&] {
+        if (folderTarget) {
+            QDir().mkdir(path);
+            writeFile(path + QStringLiteral("/inside.txt"), "inside");
+        }
+        entries = entriesOf(dir.path());
+    });
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.box.count, 1);
+    QCOMPARE(out.box.caption, MainForm::AppTitle);
+    QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
+    const QString reason = out.box.text.section(QLatin1Char('\n'), 1).trimmed();
+    QVERIFY2(!reason.isEmpty(), qPrintable(out.box.text));
+    QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // Nothing was written or left behind, and the program is untouched.
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(contentsOf(existing), QByteArray("kept\r\n"));
+    if (folderTarget) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(entriesOf(path), QStringList{QStringLiteral("inside.txt")});
+        QCOMPARE(contentsOf(path + QStringLiteral("/inside.txt")), QByteArray("inside"));
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    QCOMPARE(kx::textOf(f.prg), program);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -11,8 +11,5 @@ void MainForm::on_Command1_clicked() {}
 void MainForm::on_Command2_clicked() {}
 void MainForm::on_Command3_clicked() {}
 void MainForm::on_Command4_clicked() {}
-void MainForm::on_Command7_clicked() {}
-void MainForm::on_otc_triggered() {}
-void MainForm::on_stc_triggered() {}
 void MainForm::on_Command6_clicked() {}
 void MainForm::on_ucf_triggered() {}
