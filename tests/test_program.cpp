@@ -57,7 +57,6 @@ struct DialogSeen {
     QStringList filters;
     QString defaultSuffix;
     QString fileName; // the name field as the operator first sees it
-    QStringList selected;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
 };
 
@@ -122,10 +121,8 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         }
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
-        out.dialog.selected = fd->selectedFiles();
     });
     action->trigger();
-    // Whatever is still to come was not part of this action.
     return out;
 }
 

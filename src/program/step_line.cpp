@@ -2,6 +2,7 @@
 
 #include "shell/number_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kx {
