@@ -1,3 +1,8 @@
+list(APPEND KX_PROTOCOL_SOURCES
+  src/program/step_line.cpp
+  src/program/line_reader.cpp
+)
 list(APPEND KX_WINDOW_SOURCES
   src/program/step_entry.cpp
+  src/program/program_files.cpp
 )

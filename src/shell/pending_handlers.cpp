@@ -2,8 +2,5 @@
 // Each moves to its own subsystem's folder when that subsystem is built.
 #include "shell/mainform.h"
 
-void MainForm::on_Command7_clicked() {}
-void MainForm::on_otc_triggered() {}
-void MainForm::on_stc_triggered() {}
 void MainForm::on_Command6_clicked() {}
 void MainForm::on_ucf_triggered() {}

@@ -1,0 +1,80 @@
+// Program files: "Open a KX file" loads a file into the program text, "Save a KX file" writes
+// the program text to a file. Files hold one byte per character, and the text followed by CR LF.
+#include "program/line_reader.h"
+#include "shell/mainform.h"
+#include "shell/text_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+
+const QString FileFilter = QStringLiteral("KX Control Files (*.kxc)");
+
+// The dialog as both actions set it up: no name chosen yet, its own folder, no extension added.
+QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::AcceptMode mode) {
+    // No name offered: selectFile ignores an empty name, so the name field is emptied itself.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    dialog->setWindowTitle(title);
+    dialog->setNameFilter(FileFilter);
+    dialog->setDefaultSuffix(QString());
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Saving over an existing file asks nothing.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    return dialog->selectedFiles().value(0);
+}
+
+void reportFailure(QWidget *parent, const QString &what, const QString &path,
+                   const QString &reason) {
+    QMessageBox box(
+        QMessageBox::Warning, MainForm::AppTitle,
+        QStringLiteral("%1 \"%2\":\n%3").arg(what, QDir::toNativeSeparators(path), reason),
+        QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+void MainForm::on_otc_triggered() {
+    const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
+                                    QFileDialog::AcceptOpen);
+    if (path.isEmpty())
+        return;
+    // The whole file is read before the program text is touched: a file that cannot be read
+    // leaves the program as it was.
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            reportFailure(this, QStringLiteral("Cannot read"), path, file.errorString());
+            return;
+        }
+    } else {
+        reportFailure(this, QStringLiteral("Cannot open"), path, file.errorString());
+        return;
+    }
+    file.close();
+    // The file's lines joined by CR LF, none after the last; the step counter stays.
+    kx::setTextOf(prg, kx::readLines(QString::fromLatin1(bytes)).join(QStringLiteral("\r\n")));
+}
+
+void MainForm::on_stc_triggered() {
+    const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
+                                    QFileDialog::AcceptSave);
+    if (path.isEmpty())
+        return;
+    // The file is replaced only by a complete new one.
+    QSaveFile file(path);
+    const QByteArray bytes = (kx::textOf(prg) + QStringLiteral("\r\n")).toLatin1();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
+}

@@ -1,0 +1,821 @@
+// The program editor: the step line and how it is read back, the line reader, Save Step and
+// Clear, and opening and saving program files through the real dialogs.
+#include "program/line_reader.h"
+#include "program/program_text.h"
+#include "program/step_line.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+using namespace kxtest;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+using Field = std::optional<int>;
+
+Field asField(std::optional<std::uint8_t> v) {
+    return v ? Field(*v) : std::nullopt;
+}
+
+kx::Settings settingsOf(int power, int seconds, int direction, int frequency,
+                        std::array<bool, 4> channels) {
+    kx::Settings s;
+    s.powerCode = power;
+    s.seconds = seconds;
+    s.direction = direction;
+    s.frequency = frequency;
+    s.channels = channels;
+    return s;
+}
+
+const QString Title = QStringLiteral("                    Program Space     ");
+const QString Heading = QStringLiteral("Step : Power : Time : Dir : FRQ : Mask");
+const QString Cleared = Title + QStringLiteral("\r\n") + Heading;
+const QString StepLimitText =
+    QStringLiteral(" You Have reached the Maxium number of program steps");
+
+// How the file dialog stood when it was shown.
+struct DialogSeen {
+    bool shown = false;
+    QString title;
+    QStringList filters;
+    QString defaultSuffix;
+    QString fileName; // the name field as the operator first sees it
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+};
+
+// A message box as it was shown.
+struct BoxSeen {
+    int count = 0;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Records a message box and closes it with its OK button (or, lacking one, closes it).
+void answerBox(QWidget *modal, BoxSeen &seen) {
+    ++seen.count;
+    seen.caption = modal->windowTitle();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+            return;
+        }
+    }
+    modal->close();
+}
+
+struct Outcome {
+    DialogSeen dialog;
+    BoxSeen box; // what followed the dialog
+};
+
+// Triggers a file action and answers its dialog: types path into the name field and presses
+// Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
+// the action goes on. A modal window that follows the dialog is recorded and closed.
+Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
+                      const std::function<void()> &afterDialog = {}) {
+    Outcome out;
+    std::unique_ptr<ModalAnswerer> next;
+    QFileDialog *dialog = rig.form->CommonDialog1;
+    QObject hook;
+    if (afterDialog)
+        QObject::connect(dialog, &QDialog::finished, &hook, [&] { afterDialog(); });
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        if (!fd) {
+            answerBox(modal, out.box); // not the dialog: recorded as what followed it
+            return;
+        }
+        out.dialog.shown = true;
+        out.dialog.title = fd->windowTitle();
+        out.dialog.filters = fd->nameFilters();
+        out.dialog.defaultSuffix = fd->defaultSuffix();
+        out.dialog.mode = fd->acceptMode();
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
+        next = std::make_unique<ModalAnswerer>([&](QWidget *m) { answerBox(m, out.box); }, 2000);
+        if (path.isEmpty() || !name) {
+            fd->reject();
+            return;
+        }
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    action->trigger();
+    return out;
+}
+
+// Clicks a button whose click may show a message box, which is recorded and closed.
+BoxSeen clickAnswering(QAbstractButton *button) {
+    BoxSeen seen;
+    ModalAnswerer answerer([&](QWidget *m) { answerBox(m, seen); }, 2000);
+    button->click();
+    return seen;
+}
+
+QByteArray contentsOf(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString fixture(const char *name) {
+    return qEnvironmentVariable("KX_TEST_DATA") + QLatin1Char('/') + QLatin1String(name);
+}
+
+QStringList entriesOf(const QString &dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formatStepLine_data();
+    void formatStepLine();
+    void everyPanelSettingGivesA48CharacterLine();
+    void formattedLinesDecodeToTheirSettings();
+
+    void decodeStepLine_data();
+    void decodeStepLine();
+    void readNumber_data();
+    void readNumber();
+    void mask_data();
+    void mask();
+
+    void readLines_data();
+    void readLines();
+
+    void clearGivesTitleAndHeading();
+    void firstSaveStepAfterStartUp();
+    void saveStepReadsThePanel_data();
+    void saveStepReadsThePanel();
+    void stepLimit();
+
+    void dialogsAndCancel_data();
+    void dialogsAndCancel();
+    void saveThenOpen();
+    void openFiles_data();
+    void openFiles();
+    void highBytesRoundTrip();
+    void openFailureKeepsTheProgram_data();
+    void openFailureKeepsTheProgram();
+    void saveFailureIsReported_data();
+    void saveFailureIsReported();
+};
+
+void ProgramTest::formatStepLine_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<kx::Settings>("settings");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("first step, 25 %, 10 s, cw, 20 Hz, all channels")
+        << 1 << settingsOf(1, 10, 0, 20, {true, true, true, true})
+        << "001  :   1       :    10  :   0 :   20   :  1111";
+    QTest::newRow("step 7, 100 %, 45 s, ccw, 1 Hz, channel 3")
+        << 7 << settingsOf(4, 45, 1, 1, {false, false, true, false})
+        << "007  :   4       :    45  :   1 :   01   :  0010";
+    QTest::newRow("start-up settings: 5 s")
+        << 1 << kx::Settings{} << "001  :   1       :    05  :   0 :   20   :  1111";
+    QTest::newRow("channel 1 alone") << 12 << settingsOf(2, 1, 0, 40, {true, false, false, false})
+                                     << "012  :   2       :    01  :   0 :   40   :  1000";
+    QTest::newRow("channels 2 and 4") << 99 << settingsOf(3, 30, 1, 13, {false, true, false, true})
+                                      << "099  :   3       :    30  :   1 :   13   :  0101";
+    QTest::newRow("no channel") << 100 << settingsOf(1, 9, 0, 7, {false, false, false, false})
+                                << "100  :   1       :    09  :   0 :   07   :  0000";
+    QTest::newRow("last step changes nothing") << 1 << [] {
+        kx::Settings s = settingsOf(1, 10, 0, 20, {true, true, true, true});
+        s.lastStep = true;
+        s.loop = true;
+        return s;
+    }() << "001  :   1       :    10  :   0 :   20   :  1111";
+}
+
+void ProgramTest::formatStepLine() {
+    QFETCH(int, step);
+    QFETCH(kx::Settings, settings);
+    QFETCH(QString, line);
+    QCOMPARE(kx::formatStepLine(step, settings), line);
+}
+
+void ProgramTest::everyPanelSettingGivesA48CharacterLine() {
+    // Every value the panel can hold, at the step numbers of the editor's range.
+    for (int power = 1; power <= 4; ++power)
+        for (int direction = 0; direction <= 1; ++direction)
+            for (int seconds = 1; seconds <= 45; ++seconds)
+                for (int frequency = 1; frequency <= 40; ++frequency)
+                    for (int step : {1, 10, 100}) {
+                        const QString line = kx::formatStepLine(
+                            step, settingsOf(power, seconds, direction, frequency,
+                                             {seconds % 2 == 0, frequency % 2 == 0, power % 2 == 0,
+                                              direction == 1}));
+                        if (line.size() != 48)
+                            QFAIL(qPrintable(QStringLiteral("%1 characters: \"%2\"")
+                                                 .arg(line.size())
+                                                 .arg(line)));
+                    }
+}
+
+void ProgramTest::formattedLinesDecodeToTheirSettings() {
+    // What Save Step writes, the runner reads back as the same settings.
+    for (int power = 1; power <= 4; ++power)
+        for (int direction = 0; direction <= 1; ++direction)
+            for (int seconds = 1; seconds <= 45; ++seconds)
+                for (int frequency = 1; frequency <= 40; ++frequency) {
+                    const std::array<bool, 4> channels{seconds % 2 == 0, frequency % 3 == 0,
+                                                       power % 2 == 0, direction == 1};
+                    const kx::DecodedStep d = kx::decodeStepLine(kx::formatStepLine(
+                        seconds, settingsOf(power, seconds, direction, frequency, channels)));
+                    int mask = 1;
+                    for (int k = 0; k < 4; ++k)
+                        mask |= channels[k] ? 1 << (k + 1) : 0;
+                    const bool same = d.wellFormed && d.power == power && d.time == seconds &&
+                                      d.direction == direction && d.frequency == frequency &&
+                                      d.mask == mask;
+                    if (!same)
+                        QFAIL(qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                             .arg(power)
+                                             .arg(seconds)
+                                             .arg(direction)
+                                             .arg(frequency)));
+                }
+}
+
+void ProgramTest::decodeStepLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::addColumn<Field>("power");
+    QTest::addColumn<Field>("time");
+    QTest::addColumn<Field>("direction");
+    QTest::addColumn<Field>("frequency");
+    QTest::addColumn<int>("mask");
+    const Field none;
+
+    QTest::newRow("as written") << "001  :   1       :    10  :   0 :   20   :  1111" << true
+                                << Field(1) << Field(10) << Field(0) << Field(20) << 0x1F;
+    QTest::newRow("step 7") << "007  :   4       :    45  :   1 :   01   :  0010" << true
+                            << Field(4) << Field(45) << Field(1) << Field(1) << 0x09;
+    QTest::newRow("no blanks") << "1:2:3:1:40:1000" << true << Field(2) << Field(3) << Field(1)
+                               << Field(40) << 0x03;
+    QTest::newRow("extra blanks and tabs")
+        << "  003 :\t  2   \t:      7     :1:    9 :     0101    " << true << Field(2) << Field(7)
+        << Field(1) << Field(9) << 0x15;
+    QTest::newRow("step field is not read")
+        << "abc:1:2:0:3:0000" << true << Field(1) << Field(2) << Field(0) << Field(3) << 0x01;
+    QTest::newRow("300 is not converted")
+        << "001  :   1       :    300  :   0 :   20   :  1111" << true << Field(1) << none
+        << Field(0) << Field(20) << 0x1F;
+    QTest::newRow("negative is not converted")
+        << "001  :  -1       :    10  :   0 :   20   :  1111" << true << none << Field(10)
+        << Field(0) << Field(20) << 0x1F;
+    QTest::newRow("halves to even") << "001 : 2.5 : 3.5 : 0.5 : 254.5 : 1111" << true << Field(2)
+                                    << Field(4) << Field(0) << Field(254) << 0x1F;
+    QTest::newRow("255.5 rounds out of range") << "1:255.5:255.4999:1.5:1.4999:1111" << true << none
+                                               << Field(255) << Field(2) << Field(1) << 0x1F;
+    QTest::newRow("empty fields read as 0")
+        << "::::: " << true << Field(0) << Field(0) << Field(0) << Field(0) << 0x01;
+    QTest::newRow("text fields read as 0") << "001: one : ten : cw : Hz : 1111" << true << Field(0)
+                                           << Field(0) << Field(0) << Field(0) << 0x1F;
+    QTest::newRow("mask missing after five colons")
+        << "001:1:10:0:20:" << true << Field(1) << Field(10) << Field(0) << Field(20) << 0x01;
+    QTest::newRow("colons in the mask field")
+        << "001:1:10:0:20:1:1:1" << true << Field(1) << Field(10) << Field(0) << Field(20) << 0x0B;
+    // Fewer than five colons: the fields the line reaches are read, the others are not there.
+    QTest::newRow("four colons") << "001:1:10:0:20" << false << Field(1) << Field(10) << Field(0)
+                                 << Field(20) << 0x01;
+    QTest::newRow("two colons: time is the rest")
+        << "001:4:12" << false << Field(4) << Field(12) << none << none << 0x01;
+    QTest::newRow("no colons") << "001  1  10  0  20  1111" << false << none << none << none << none
+                               << 0x01;
+    QTest::newRow("empty line") << "" << false << none << none << none << none << 0x01;
+    QTest::newRow("heading line") << "Step : Power : Time : Dir : FRQ : Mask" << true << Field(0)
+                                  << Field(0) << Field(0) << Field(0) << 0x01;
+    QTest::newRow("title line") << "                    Program Space     " << false << none << none
+                                << none << none << 0x01;
+}
+
+void ProgramTest::decodeStepLine() {
+    QFETCH(QString, line);
+    QFETCH(bool, wellFormed);
+    QFETCH(Field, power);
+    QFETCH(Field, time);
+    QFETCH(Field, direction);
+    QFETCH(Field, frequency);
+    QFETCH(int, mask);
+
+    const kx::DecodedStep d = kx::decodeStepLine(line);
+    QCOMPARE(d.wellFormed, wellFormed);
+    QCOMPARE(asField(d.power), power);
+    QCOMPARE(asField(d.time), time);
+    QCOMPARE(asField(d.direction), direction);
+    QCOMPARE(asField(d.frequency), frequency);
+    QCOMPARE(int(d.mask), mask);
+}
+
+void ProgramTest::readNumber_data() {
+    // One numeric field (the Time field) in a line that is otherwise as written.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Field>("value");
+    const Field none;
+
+    QTest::newRow("plain") << "45" << Field(45);
+    QTest::newRow("leading zeros") << "0000000000000000000000007" << Field(7);
+    QTest::newRow("zero") << "0" << Field(0);
+    QTest::newRow("255") << "255" << Field(255);
+    QTest::newRow("256") << "256" << none;
+    QTest::newRow("1000") << "1000" << none;
+    QTest::newRow("many digits") << "123456789012345678901234567890" << none;
+    QTest::newRow("blanks inside") << "1 2" << Field(12);
+    QTest::newRow("blanks inside, past 255") << "2 5 6" << none;
+    QTest::newRow("plus sign") << "+7" << Field(7);
+    QTest::newRow("sign then blank") << "- 0" << Field(0);
+    QTest::newRow("negative rounding to zero") << "-0.5" << Field(0);
+    QTest::newRow("negative beyond the half") << "-0.51" << none;
+    QTest::newRow("-1") << "-1" << none;
+    QTest::newRow("second sign ends the number") << "12-3" << Field(12);
+    QTest::newRow("double sign") << "--5" << Field(0);
+    QTest::newRow("letters end the number") << "12abc" << Field(12);
+    QTest::newRow("unit after the number") << "20 Hz" << Field(20);
+    QTest::newRow("starts with a letter") << "x12" << Field(0);
+    QTest::newRow("point first") << ".6" << Field(1);
+    QTest::newRow("point last") << "7." << Field(7);
+    QTest::newRow("point alone") << "." << Field(0);
+    QTest::newRow("sign alone") << "-" << Field(0);
+    QTest::newRow("second point ends the number") << "2.5.9" << Field(2);
+    QTest::newRow("comma is no decimal point") << "2,9" << Field(2);
+    QTest::newRow("2.5 to even") << "2.5" << Field(2);
+    QTest::newRow("3.5 to even") << "3.5" << Field(4);
+    QTest::newRow("just above a half") << "2.5000000000000000000001" << Field(3);
+    QTest::newRow("just below a half") << "3.4999999999999999999999" << Field(3);
+    QTest::newRow("half with trailing zeros") << "6.50000" << Field(6);
+    QTest::newRow("exponent") << "1e2" << Field(100);
+    QTest::newRow("capital exponent, sign") << "25E+1" << Field(250);
+    QTest::newRow("negative exponent") << "455e-1" << Field(46);
+    QTest::newRow("exponent to a half") << "25e-1" << Field(2);
+    QTest::newRow("exponent past 255") << "1e3" << none;
+    QTest::newRow("huge exponent") << "1e99999999999" << none;
+    QTest::newRow("tiny value") << "5e-99999999999" << Field(0);
+    QTest::newRow("e without digits") << "12e" << Field(12);
+    QTest::newRow("e and sign without digits") << "12e-x" << Field(12);
+    QTest::newRow("exponent with blanks") << "1 e 2" << Field(100);
+    QTest::newRow("exponent of zero") << "0e5" << Field(0);
+    QTest::newRow("exponent alone") << "e5" << Field(0);
+    QTest::newRow("hexadecimal is not read") << "0x10" << Field(0);
+}
+
+void ProgramTest::readNumber() {
+    QFETCH(QString, field);
+    QFETCH(Field, value);
+    const QString line =
+        QStringLiteral("001  :   1       :  %1  :   0 :   20   :  1111").arg(field);
+    const kx::DecodedStep d = kx::decodeStepLine(line);
+    QVERIFY(d.wellFormed);
+    QCOMPARE(asField(d.time), value);
+    // The neighbours are not disturbed by what the field holds.
+    QCOMPARE(asField(d.power), Field(1));
+    QCOMPARE(asField(d.direction), Field(0));
+}
+
+void ProgramTest::mask_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("1111") << "1111" << 31;
+    QTest::newRow("1000") << "1000" << 3;
+    QTest::newRow("0101") << "0101" << 21;
+    QTest::newRow("0000") << "0000" << 1;
+    QTest::newRow("0010") << "0010" << 9;
+    QTest::newRow("blanks around") << "   0001   " << 17;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("blanks only") << "    " << 1;
+    QTest::newRow("short") << "11" << 7;
+    QTest::newRow("after the fourth is ignored") << "000011111" << 1;
+    QTest::newRow("other characters count as off") << "1x2y" << 3;
+    QTest::newRow("other ones and digits") << "2I1l" << 9;
+    QTest::newRow("blank inside is a character") << "1 11" << 27;
+}
+
+void ProgramTest::mask() {
+    QFETCH(QString, field);
+    QFETCH(int, mask);
+    const kx::DecodedStep d =
+        kx::decodeStepLine(QStringLiteral("001  :   1       :    10  :   0 :   20   :") + field);
+    QVERIFY(d.wellFormed);
+    QCOMPARE(int(d.mask), mask);
+}
+
+void ProgramTest::readLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("one line, no end") << "a" << QStringList{"a"};
+    QTest::newRow("CR LF at the end") << "a\r\n" << QStringList{"a"};
+    QTest::newRow("empty line at the end") << "a\r\n\r\n" << QStringList{"a", ""};
+    QTest::newRow("CR LF between") << "a\r\nb" << QStringList{"a", "b"};
+    QTest::newRow("LF alone") << "a\nb\n" << QStringList{"a", "b"};
+    QTest::newRow("CR alone") << "a\rb\r" << QStringList{"a", "b"};
+    QTest::newRow("LF CR is two ends") << "a\n\rb" << QStringList{"a", "", "b"};
+    QTest::newRow("CR CR LF") << "a\r\r\nb" << QStringList{"a", "", "b"};
+    QTest::newRow("mixed") << "a\r\nb\nc\rd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("terminator alone") << "\r\n" << QStringList{""};
+    QTest::newRow("lone CR at the end") << "\r" << QStringList{""};
+    QTest::newRow("empty lines first") << "\n\nx" << QStringList{"", "", "x"};
+    QTest::newRow("blanks are kept") << "  a  \r\n  " << QStringList{"  a  ", "  "};
+}
+
+void ProgramTest::readLines() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(kx::readLines(text), lines);
+}
+
+void ProgramTest::clearGivesTitleAndHeading() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    // Start-up cleared the program.
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+
+    for (int i = 0; i < 3; ++i)
+        f.Command7->click();
+    f.prg->appendPlainText(QStringLiteral("typed by hand"));
+    QCOMPARE(f.ln, QStringLiteral("3"));
+    f.Command11->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.prg->document()->blockCount(), 2);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+    // Clear on a cleared program gives the same again.
+    f.Command11->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+}
+
+void ProgramTest::firstSaveStepAfterStartUp() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    QVERIFY(f.Command7->isEnabled());
+    // The duration display reads 10 while its scroll bar stands at 5: the line takes the bar.
+    QCOMPARE(f.sectxt->text(), QStringLiteral("10"));
+    const BoxSeen box = clickAnswering(f.Command7);
+    QCOMPARE(box.count, 0);
+    QCOMPARE(kx::textOf(f.prg),
+             Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   :  1111"));
+    QCOMPARE(f.ln, QStringLiteral("1"));
+    // Nothing went to the controller.
+    QCOMPARE(rig.frames().size(), 0);
+}
+
+void ProgramTest::saveStepReadsThePanel_data() {
+    QTest::addColumn<int>("power");     // index into pwr
+    QTest::addColumn<int>("direction"); // index into dcw
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<QString>("channels"); // "1" for a checked box, channel 1 first
+    QTest::addColumn<bool>("lastStep");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("example") << 0 << 0 << 10 << 20 << "1111" << false
+                             << "001  :   1       :    10  :   0 :   20   :  1111";
+    QTest::newRow("100 %, ccw, 45 s, 1 Hz, channel 3")
+        << 3 << 1 << 45 << 1 << "0010" << false
+        << "001  :   4       :    45  :   1 :   01   :  0010";
+    QTest::newRow("50 %, channel 1") << 1 << 0 << 1 << 40 << "1000" << false
+                                     << "001  :   2       :    01  :   0 :   40   :  1000";
+    QTest::newRow("75 %, channels 2 and 4") << 2 << 1 << 30 << 9 << "0101" << false
+                                            << "001  :   3       :    30  :   1 :   09   :  0101";
+    QTest::newRow("no channel, last step checked")
+        << 0 << 0 << 10 << 20 << "0000" << true
+        << "001  :   1       :    10  :   0 :   20   :  0000";
+}
+
+void ProgramTest::saveStepReadsThePanel() {
+    QFETCH(int, power);
+    QFETCH(int, direction);
+    QFETCH(int, seconds);
+    QFETCH(int, frequency);
+    QFETCH(QString, channels);
+    QFETCH(bool, lastStep);
+    QFETCH(QString, line);
+
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.pwr[power]->click();
+    f.dcw[direction]->click();
+    f.sec->setValue(seconds);
+    f.frq->setValue(frequency);
+    for (int k = 0; k < 4; ++k)
+        f.MK[k]->setChecked(channels.at(k) == QLatin1Char('1'));
+    f.Check1->setChecked(lastStep);
+    // The displays beside the bars are not read.
+    f.sectxt->setText(QStringLiteral("33"));
+    f.frqtxt->setText(QStringLiteral("3"));
+    f.Command7->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared + QStringLiteral("\r\n") + line);
+}
+
+void ProgramTest::stepLimit() {
+    Rig rig;
+    MainForm &f = *rig.form;
+    for (int i = 0; i < 100; ++i)
+        f.Command7->click();
+    const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 102);
+    QCOMPARE(lines.mid(0, 2), (QStringList{Title, Heading}));
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(lines.at(i + 2), QStringLiteral("%1  :   1       :    05  :   0 :   20   :  1111")
+                                      .arg(i + 1, 3, 10, QLatin1Char('0')));
+    const QString full = kx::textOf(f.prg);
+    QCOMPARE(f.ln, QStringLiteral("100"));
+
+    // The 101st and the 102nd are refused, each with the message; the counter still rises.
+    for (const char *counter : {"101", "102"}) {
+        const BoxSeen box = clickAnswering(f.Command7);
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, StepLimitText);
+        QCOMPARE(box.caption, QStringLiteral("KX Control"));
+        QCOMPARE(box.caption, MainForm::AppTitle);
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(kx::textOf(f.prg), full);
+        QCOMPARE(f.ln, QString::fromLatin1(counter));
+    }
+
+    f.Command11->click();
+    const BoxSeen box = clickAnswering(f.Command7);
+    QCOMPARE(box.count, 0);
+    QCOMPARE(kx::textOf(f.prg),
+             Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   :  1111"));
+    QCOMPARE(f.ln, QStringLiteral("1"));
+}
+
+void ProgramTest::dialogsAndCancel_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("open") << false << "Open KX control Program";
+    QTest::newRow("save") << true << "Save KX control Program";
+}
+
+void ProgramTest::dialogsAndCancel() {
+    QFETCH(bool, save);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    QAction *action = save ? f.stc : f.otc;
+    f.Command7->click();
+    const QString used = dir.filePath(QStringLiteral("used.kxc"));
+    QVERIFY(writeFile(used, "x\r\n"));
+
+    // First with a file chosen, then cancelled: the second dialog must not offer the name of
+    // the first, and Cancel must change nothing.
+    Outcome out = runFileAction(rig, action, used);
+    QCOMPARE(out.box.count, 0); // no question, no message
+    QCOMPARE(contentsOf(used),
+             save ? (kx::textOf(f.prg) + QStringLiteral("\r\n")).toLatin1() : QByteArray("x\r\n"));
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+    const QString counter = f.ln;
+    const QStringList entries = entriesOf(dir.path());
+    const QByteArray contents = contentsOf(used);
+
+    out = runFileAction(rig, action, QString());
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.dialog.title, title);
+    QCOMPARE(out.dialog.filters, QStringList{QStringLiteral("KX Control Files (*.kxc)")});
+    QCOMPARE(out.dialog.defaultSuffix, QString());
+    QCOMPARE(out.dialog.fileName, QString());
+    QCOMPARE(out.dialog.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QVERIFY(f.CommonDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(out.box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.ln, counter);
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(contentsOf(used), contents);
+}
+
+void ProgramTest::saveThenOpen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.sec->setValue(10);
+    f.Command7->click();
+    const QString step = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
+    const QString program = Cleared + QStringLiteral("\r\n") + step;
+    QCOMPARE(kx::textOf(f.prg), program);
+    const QByteArray file = (program + QStringLiteral("\r\n")).toLatin1();
+
+    // Saved under exactly the name given: no extension is added.
+    const QString path = dir.filePath(QStringLiteral("program"));
+    QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
+    QCOMPARE(contentsOf(path), file);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program")});
+    // Saving over it again asks nothing and writes the same.
+    QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
+    QCOMPARE(contentsOf(path), file);
+
+    // Another program in the box, and a counter of 5.
+    for (int i = 0; i < 4; ++i)
+        f.Command7->click();
+    QCOMPARE(f.ln, QStringLiteral("5"));
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.prg->document()->blockCount(), 3); // no CR LF after the step line
+    QCOMPARE(f.ln, QStringLiteral("5"));
+
+    const QString again = dir.filePath(QStringLiteral("again.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, again).box.count, 0);
+    QCOMPARE(contentsOf(again), file);
+
+    // A step added now follows the last loaded line, numbered on from the counter.
+    f.Command7->click();
+    QCOMPARE(kx::textOf(f.prg),
+             program + QStringLiteral("\r\n006  :   1       :    10  :   0 :   20   :  1111"));
+}
+
+void ProgramTest::openFiles_data() {
+    QTest::addColumn<QString>("fixture"); // a file under tests/data, or empty for bytes
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty file") << QString() << QByteArray() << QString();
+    QTest::newRow("CR LF lines") << QString() << QByteArray("a\r\nb\r\n") << "a\r\nb";
+    QTest::newRow("last line without an end") << QString() << QByteArray("a\r\nb") << "a\r\nb";
+    QTest::newRow("ends in an empty line")
+        << QString() << QByteArray("a\r\nb\r\n\r\n") << "a\r\nb\r\n";
+    QTest::newRow("only an empty line") << QString() << QByteArray("\r\n") << "";
+    QTest::newRow("LF line ends") << QString() << QByteArray("a\nb\n") << "a\r\nb";
+    QTest::newRow("CR line ends") << QString() << QByteArray("a\rb\r") << "a\r\nb";
+    QTest::newRow("mixed line ends")
+        << QString() << QByteArray("a\r\nb\nc\rd\n\n") << "a\r\nb\r\nc\r\nd\r\n";
+    QTest::newRow("program from a text editor")
+        << "editor_lines.kxc" << QByteArray()
+        << Cleared + "\r\n001  :   1       :    10  :   0 :   20   :  1111" +
+               "\r\n002  :   4       :    45  :   1 :   01   :  0010";
+}
+
+void ProgramTest::openFiles() {
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("file.kxc"));
+    if (fixture.isEmpty())
+        QVERIFY(writeFile(path, bytes));
+    else
+        path = ::fixture(qPrintable(fixture));
+    const QByteArray before = contentsOf(path);
+
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    QCOMPARE(kx::textOf(f.prg), text);
+    QCOMPARE(f.ln, QStringLiteral("1"));
+    QCOMPARE(contentsOf(path), before); // opening does not touch the file
+
+    // Written back, every line ends with CR LF.
+    const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, saved).box.count, 0);
+    QCOMPARE(contentsOf(saved), (text + QStringLiteral("\r\n")).toLatin1());
+}
+
+void ProgramTest::highBytesRoundTrip() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = fixture("high_bytes.kxc");
+    const QByteArray original = contentsOf(path);
+    Rig rig;
+    MainForm &f = *rig.form;
+    QCOMPARE(runFileAction(rig, f.otc, path).box.count, 0);
+    // Each byte is the character of the same number.
+    const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QString high;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        high += QChar(c);
+    QCOMPARE(lines.at(2) + lines.at(3), high);
+
+    const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
+    QCOMPARE(runFileAction(rig, f.stc, saved).box.count, 0);
+    QCOMPARE(contentsOf(saved), original);
+}
+
+void ProgramTest::openFailureKeepsTheProgram_data() {
+    QTest::addColumn<bool>("folder"); // replaced by a folder, or removed, after the dialog
+    QTest::newRow("a folder") << true;
+    QTest::newRow("vanished after the dialog") << false;
+}
+
+void ProgramTest::openFailureKeepsTheProgram() {
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    QVERIFY(writeFile(path, "a\r\nb\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+
+    const Outcome out = runFileAction(rig, f.otc, path, [&] {
+        QFile::remove(path);
+        if (folder)
+            QDir().mkdir(path);
+    });
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.box.count, 1);
+    QCOMPARE(out.box.caption, MainForm::AppTitle);
+    QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
+    // The reason, as the system gives it for this path.
+    QFile probe(path);
+    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    QVERIFY2(out.box.text.contains(probe.errorString()), qPrintable(out.box.text));
+    QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The program stands as it was.
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCOMPARE(f.ln, QStringLiteral("2"));
+}
+
+void ProgramTest::saveFailureIsReported_data() {
+    QTest::addColumn<QString>("name");      // the name chosen in the dialog, under the folder
+    QTest::addColumn<bool>("folderTarget"); // a folder takes the name once the dialog closed
+    QTest::newRow("a folder as target") << "program.kxc" << true;
+    QTest::newRow("under a missing folder") << "missing/program.kxc" << false;
+    QTest::newRow("under a file") << "existing.kxc/program.kxc" << false;
+}
+
+void ProgramTest::saveFailureIsReported() {
+    QFETCH(QString, name);
+    QFETCH(bool, folderTarget);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    // What stands there already must stay as it was.
+    const QString existing = dir.filePath(QStringLiteral("existing.kxc"));
+    QVERIFY(writeFile(existing, "kept\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    const QString program = kx::textOf(f.prg);
+
+    QStringList entries;
+    const Outcome out = runFileAction(rig, f.stc, path, [&] {
+        if (folderTarget) {
+            QDir().mkdir(path);
+            writeFile(path + QStringLiteral("/inside.txt"), "inside");
+        }
+        entries = entriesOf(dir.path());
+    });
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(out.box.count, 1);
+    QCOMPARE(out.box.caption, MainForm::AppTitle);
+    QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
+    const QString reason = out.box.text.section(QLatin1Char('\n'), 1).trimmed();
+    QVERIFY2(!reason.isEmpty(), qPrintable(out.box.text));
+    QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // Nothing was written or left behind, and the program is untouched.
+    QCOMPARE(entriesOf(dir.path()), entries);
+    QCOMPARE(contentsOf(existing), QByteArray("kept\r\n"));
+    if (folderTarget) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(entriesOf(path), QStringList{QStringLiteral("inside.txt")});
+        QCOMPARE(contentsOf(path + QStringLiteral("/inside.txt")), QByteArray("inside"));
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    QCOMPARE(kx::textOf(f.prg), program);
+}
+
+QTEST_MAIN(ProgramTest)
+#include "test_program.moc"
