@@ -29,6 +29,9 @@ void sendBare(QPlainTextEdit *dsp, kx::ReportBuffer &outbuf, std::uint8_t comman
 } // namespace
 
 void MainForm::on_rn_clicked() {
+    // A plug during a run or upload enables the button again; the report buffer is theirs.
+    if (programCommandInProgress())
+        return;
     abtr = 0;
     freeze();
     Timer1->start();

@@ -23,6 +23,7 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
     cstat = 0;
+    ++m_unplugs;
     freeze();
     updisp();
 }

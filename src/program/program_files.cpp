@@ -44,6 +44,8 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
 } // namespace
 
 void MainForm::on_otc_triggered() {
+    if (programCommandInProgress())
+        return; // the program box belongs to the run or upload
     const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
                                     QFileDialog::AcceptOpen);
     if (path.isEmpty())
@@ -68,6 +70,8 @@ void MainForm::on_otc_triggered() {
 }
 
 void MainForm::on_stc_triggered() {
+    if (programCommandInProgress())
+        return; // the program box belongs to the run or upload
     const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
                                     QFileDialog::AcceptSave);
     if (path.isEmpty())

@@ -1,1 +1,4 @@
-# Sources of this folder are appended to KX_PROTOCOL_SOURCES and KX_WINDOW_SOURCES here.
+list(APPEND KX_WINDOW_SOURCES
+  src/runner/program_pass.cpp
+  src/runner/runner.cpp
+)

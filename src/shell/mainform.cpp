@@ -320,7 +320,9 @@ void MainForm::thaw() {
 }
 
 void MainForm::closeEvent(QCloseEvent *event) {
-    // The window unloads: detach, and never refuse to close.
+    // The window unloads: detach, and never refuse to close. A run or upload in progress sees
+    // the flag and ends.
+    m_closing = true;
     HIDDLLInterface::DetachDeviceLink();
     event->accept();
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 class QAction;
@@ -23,6 +24,10 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTimer;
+
+namespace kx {
+class ProgramPass;
+}
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -53,6 +58,18 @@ public:
 
     // The settings as the controls hold them now.
     kx::Settings readSettings() const;
+
+    // How long a program run or upload waits for a reply before it gives up: a Run Step gets
+    // its own seconds (times secondsScale) plus grace, Set Up and Store Step get grace.
+    struct ReplyLimits {
+        double secondsScale = 1.0;
+        std::chrono::milliseconds grace{10000};
+    };
+    ReplyLimits replyLimits;
+    // True while a program run or an upload is in progress.
+    bool programCommandInProgress() const { return m_programCommand; }
+    // The temporary program file of the run or upload in progress, empty when there is none.
+    QString programFileName() const;
 
     const kx::ReportBuffer &inputBuffer() const { return inbuf; }
     const kx::ReportBuffer &outputBuffer() const { return outbuf; }
@@ -120,6 +137,15 @@ private:
 
     // Shutdown
     void on_epg_triggered();
+
+    // Program run and upload
+    enum class WaitEnd { Replied, TimedOut, Unplugged, Closing };
+    WaitEnd waitForReply(std::uint8_t code, std::chrono::milliseconds limit);
+    void endProgramCommand(WaitEnd end, const QString &unanswered);
+    bool m_programCommand = false;
+    bool m_closing = false;
+    unsigned m_unplugs = 0; // unplug notifications of the controller so far
+    kx::ProgramPass *m_pass = nullptr;
 
     kx::ReportBuffer inbuf{};
     kx::ReportBuffer outbuf{};

@@ -6,5 +6,4 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
-  src/shell/pending_handlers.cpp
 )

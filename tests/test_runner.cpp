@@ -1,0 +1,492 @@
+// "Run File" and "Upload current file" end to end through the window on an emulated controller.
+#include "program/program_text.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QtTest>
+#include <ctime>
+#include <sys/resource.h>
+
+using namespace kxtest;
+
+namespace {
+
+const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
+const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
+const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
+const QString L7 = QStringLiteral("007  :   4       :    45  :   1 :   01   :  0010");
+
+QString program(const QStringList &steps) {
+    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
+    lines += steps;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QStringList hexList(const QList<QByteArray> &frames) {
+    QStringList out;
+    for (const QByteArray &f : frames)
+        out << hexOf(f);
+    return out;
+}
+
+enum class Command { Run, Upload };
+
+// A window whose run or upload is started and observed from inside the command's own waits.
+struct RunnerRig : Rig {
+    RunnerRig() {
+        form->replyLimits.secondsScale = 0.001;
+        form->replyLimits.grace = std::chrono::milliseconds(400);
+    }
+    void setProgram(const QString &text) { kx::setTextOf(form->prg, text); }
+    QString programText() const { return kx::textOf(form->prg); }
+    // Calls fn(n) from the event loop after the n-th report of the command has gone out.
+    void onFrame(std::function<void(int)> fn) {
+        QObject::connect(transport, &kx::EmulatedTransport::frameWritten, form.get(),
+                         [this, fn](const QString &, const QByteArray &) {
+                             const int n = static_cast<int>(frames().size()) - framesBefore;
+                             if (fileName.isEmpty())
+                                 fileName = form->programFileName();
+                             QTimer::singleShot(0, form.get(), [fn, n] { fn(n); });
+                         });
+    }
+    // Runs the command; returns when it is over.
+    void start(Command c) {
+        framesBefore = static_cast<int>(frames().size());
+        if (c == Command::Run)
+            form->Command6->click();
+        else
+            form->ucf->trigger();
+    }
+    QStringList sent() const { return hexList(frames().mid(framesBefore)); }
+    int framesBefore = 0;
+    QString fileName; // the temporary program file seen during the command
+};
+
+// Waits briefly for a message box, reads its text and closes it with OK.
+struct MessageWatch {
+    QString text;
+    bool noIcon = false;
+    std::unique_ptr<ModalAnswerer> answerer;
+    void arm() {
+        answerer = std::make_unique<ModalAnswerer>([this](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return;
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    }
+};
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+class RunnerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void runSendsEachStepLine_data();
+    void runSendsEachStepLine();
+    void programBoxDuringAndAfterRun();
+    void otherRepliesDoNotEndTheWait_data();
+    void otherRepliesDoNotEndTheWait();
+    void stopEndsRunAfterCurrentStep();
+    void loopRunsPassAfterPassUntilStop();
+    void loopOverProgramWithoutStepsEnds();
+    void upload_data();
+    void upload();
+    void stopDoesNotShortenUpload();
+    void unansweredWaitEnds_data();
+    void unansweredWaitEnds();
+    void unplugDuringCommand_data();
+    void unplugDuringCommand();
+    void closeDuringCommand_data();
+    void closeDuringCommand();
+    void noSecondCommandWhileOneIsInProgress();
+    void waitingUsesNoCpu();
+};
+
+void RunnerTest::runSendsEachStepLine_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("example lines")
+        << QStringList{L1, L7}
+        << QStringList{"00 03 01 0A 00 64 14 1F 00", "00 03 04 2D 01 64 01 09 00"};
+    QTest::newRow("mask 1000") << QStringList{"001 : 1 : 10 : 0 : 20 : 1000"}
+                               << QStringList{"00 03 01 0A 00 64 14 03 00"};
+    QTest::newRow("mask 0101") << QStringList{"001 : 1 : 10 : 0 : 20 : 0101"}
+                               << QStringList{"00 03 01 0A 00 64 14 15 00"};
+    QTest::newRow("mask 0000") << QStringList{"001 : 1 : 10 : 0 : 20 : 0000"}
+                               << QStringList{"00 03 01 0A 00 64 14 01 00"};
+    QTest::newRow("mask 1111") << QStringList{"001 : 1 : 10 : 0 : 20 : 1111"}
+                               << QStringList{"00 03 01 0A 00 64 14 1F 00"};
+    QTest::newRow("time 300 keeps the byte before")
+        << QStringList{L1, "002  :   3       :    300  :   1 :   30   :  0110"}
+        << QStringList{"00 03 01 0A 00 64 14 1F 00", "00 03 03 0A 01 64 1E 0D 00"};
+    QTest::newRow("title and heading only") << QStringList{} << QStringList{};
+    QTest::newRow("lines that are not steps are passed over")
+        << QStringList{"", "just a note", "1:2:3:4", L2, "  "}
+        << QStringList{"00 03 02 05 01 64 08 0B 00"};
+    QTest::newRow("text ending in CR LF")
+        << QStringList{L1, ""} << QStringList{"00 03 01 0A 00 64 14 1F 00"};
+}
+
+void RunnerTest::runSendsEachStepLine() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    RunnerRig rig;
+    const QString text = program(steps);
+    rig.setProgram(text);
+    rig.onFrame([](int) {});
+    rig.start(Command::Run);
+    QCOMPARE(rig.sent(), expected);
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(rig.idle());
+    if (!expected.isEmpty()) {
+        QVERIFY(!rig.fileName.isEmpty());
+        QVERIFY(!QFileInfo::exists(rig.fileName));
+    }
+    QVERIFY(rig.form->programFileName().isEmpty());
+}
+
+void RunnerTest::programBoxDuringAndAfterRun() {
+    RunnerRig rig;
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    QString whileSecondWaits, fileContent;
+    bool readOnly = false, enabled = false;
+    QFile::Permissions perms;
+    rig.onFrame([&](int n) {
+        if (n != 2)
+            return;
+        whileSecondWaits = rig.programText();
+        readOnly = rig.form->prg->isReadOnly();
+        enabled = rig.form->prg->isEnabled();
+        QFile f(rig.form->programFileName());
+        perms = f.permissions();
+        if (f.open(QIODevice::ReadOnly))
+            fileContent = QString::fromLatin1(f.readAll());
+    });
+    rig.start(Command::Run);
+    QCOMPARE(rig.sent().size(), 3);
+    QCOMPARE(whileSecondWaits, L2 + QStringLiteral("\r\n") + L1 + QStringLiteral("\r\n"));
+    QVERIFY(readOnly);
+    QVERIFY(enabled);
+    QCOMPARE(fileContent, text + QStringLiteral("\r\n"));
+    QVERIFY(rig.fileName.startsWith(QDir::tempPath()));
+    QVERIFY(
+        !(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    QVERIFY(!QFileInfo::exists(rig.fileName));
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(!rig.form->prg->isReadOnly());
+}
+
+void RunnerTest::otherRepliesDoNotEndTheWait_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QList<int>>("others");
+    QTest::addColumn<int>("awaited");
+    QTest::newRow("run: 11 and 6") << int(Command::Run) << QList<int>{11, 6} << 3;
+    QTest::newRow("upload: 3") << int(Command::Upload) << QList<int>{3, 11} << 1;
+}
+
+void RunnerTest::otherRepliesDoNotEndTheWait() {
+    QFETCH(int, command);
+    QFETCH(QList<int>, others);
+    QFETCH(int, awaited);
+    RunnerRig rig;
+    rig.form->replyLimits.grace = std::chrono::milliseconds(5000);
+    rig.setProgram(program({L1, L2}));
+    rig.transport->model(rig.device)->setAnswering(false);
+    bool stillWaiting = false;
+    const int firstStep = command == int(Command::Run) ? 1 : 2; // an upload sends Set Up first
+    rig.onFrame([&](int n) {
+        if (n == 1 && command == int(Command::Upload)) {
+            rig.reply(5);
+            return;
+        }
+        if (n == firstStep) {
+            for (int code : others)
+                rig.reply(static_cast<quint8>(code));
+            // Well after those replies were handled the command must still be waiting.
+            QTimer::singleShot(100, rig.form.get(), [&, awaited] {
+                stillWaiting = rig.sent().size() == firstStep && rig.form->dy == others.last();
+                rig.reply(static_cast<quint8>(awaited));
+            });
+        } else {
+            rig.reply(static_cast<quint8>(awaited));
+        }
+    });
+    rig.start(static_cast<Command>(command));
+    QVERIFY(stillWaiting);
+    QCOMPARE(rig.sent().size(), firstStep + 1);
+    QVERIFY(rig.idle());
+}
+
+void RunnerTest::stopEndsRunAfterCurrentStep() {
+    RunnerRig rig;
+    const QString text = program({L1, L2, L3, L7, L1});
+    rig.setProgram(text);
+    rig.form->lp->setChecked(true);
+    rig.onFrame([&](int n) {
+        if (n == 2)
+            rig.form->stp->click();
+    });
+    rig.start(Command::Run);
+    QCOMPARE(rig.sent().size(), 2); // step 2's reply was awaited, steps 3 to 5 never sent
+    QVERIFY(!rig.form->lp->isChecked());
+    QCOMPARE(rig.form->abtr, 1);
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(rig.idle());
+    QVERIFY(rig.form->Command6->isEnabled());
+    QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::loopRunsPassAfterPassUntilStop() {
+    RunnerRig rig;
+    const QString text = program({L1, L2});
+    rig.setProgram(text);
+    rig.form->lp->setChecked(true);
+    QStringList boxAtFirstStep;
+    rig.onFrame([&](int n) {
+        if (n % 2 == 1)
+            boxAtFirstStep << rig.programText();
+        if (n == 5)
+            rig.form->stp->click();
+    });
+    rig.start(Command::Run);
+    const QString a = QStringLiteral("00 03 01 0A 00 64 14 1F 00");
+    const QString b = QStringLiteral("00 03 02 05 01 64 08 0B 00");
+    QCOMPARE(rig.sent(), QStringList({a, b, a, b, a}));
+    // Every pass starts from an emptied box.
+    QCOMPARE(boxAtFirstStep, QStringList(3, L1 + QStringLiteral("\r\n")));
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(rig.idle());
+}
+
+void RunnerTest::loopOverProgramWithoutStepsEnds() {
+    RunnerRig rig;
+    const QString text = program({QString(), QStringLiteral("no steps here")});
+    rig.setProgram(text);
+    rig.form->lp->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    rig.start(Command::Run);
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(rig.sent(), QStringList());
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(rig.idle());
+}
+
+void RunnerTest::upload_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    const QString setUp = QStringLiteral("00 05 00 00 00 00 00 00 00");
+    QTest::newRow("title and heading only") << QStringList{} << QStringList{setUp};
+    QTest::newRow("one step") << QStringList{L1}
+                              << QStringList{setUp, "00 01 01 0A 00 64 14 1F 09"};
+    QTest::newRow("three steps") << QStringList{L1, L2, L3}
+                                 << QStringList{setUp, "00 01 01 0A 00 64 14 1F 00",
+                                                "00 01 02 05 01 64 08 0B 00",
+                                                "00 01 04 2D 00 64 28 11 09"};
+    QTest::newRow("text ending in CR LF")
+        << QStringList{L1, L2, ""}
+        << QStringList{setUp, "00 01 01 0A 00 64 14 1F 00", "00 01 02 05 01 64 08 0B 09"};
+    QTest::newRow("a note after the last step")
+        << QStringList{L1, "the end"} << QStringList{setUp, "00 01 01 0A 00 64 14 1F 09"};
+}
+
+void RunnerTest::upload() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    RunnerRig rig;
+    const QString text = program(steps);
+    rig.setProgram(text);
+    rig.onFrame([](int) {});
+    rig.start(Command::Upload);
+    QCOMPARE(rig.sent(), expected);
+    int marked = 0;
+    for (const QByteArray &f : rig.frames())
+        marked += f[8] == 9 ? 1 : 0;
+    QCOMPARE(marked, steps.isEmpty() ? 0 : 1);
+    QCOMPARE(rig.programText(), text);
+    QCOMPARE(kx::textOf(rig.form->dsp), QStringLiteral(" USB Controller Connected \r\n"));
+    QVERIFY(rig.idle());
+    if (expected.size() > 1)
+        QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::stopDoesNotShortenUpload() {
+    RunnerRig rig;
+    rig.setProgram(program({L1, L2, L3}));
+    rig.form->lp->setChecked(true);
+    rig.onFrame([&](int n) {
+        if (n == 2)
+            rig.form->stp->click();
+    });
+    rig.start(Command::Upload);
+    QCOMPARE(rig.sent().size(), 4);
+    QVERIFY(!rig.form->lp->isChecked());
+    QVERIFY(rig.idle());
+}
+
+void RunnerTest::unansweredWaitEnds_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("answered"); // reports the controller answers before it goes silent
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("run, first step")
+        << int(Command::Run) << 0 << 1 << "The controller did not answer step 1.";
+    QTest::newRow("run, second step")
+        << int(Command::Run) << 1 << 2 << "The controller did not answer step 2.";
+    QTest::newRow("upload, set up")
+        << int(Command::Upload) << 0 << 1 << "The controller did not answer the Set Up command.";
+    QTest::newRow("upload, second step")
+        << int(Command::Upload) << 2 << 3 << "The controller did not answer step 2.";
+}
+
+void RunnerTest::unansweredWaitEnds() {
+    QFETCH(int, command);
+    QFETCH(int, answered);
+    QFETCH(int, sent);
+    QFETCH(QString, message);
+    RunnerRig rig;
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    auto *model = rig.transport->model(rig.device);
+    model->setAnswering(answered > 0);
+    rig.onFrame([&](int n) {
+        if (n >= answered)
+            model->setAnswering(false);
+    });
+    MessageWatch watch;
+    watch.arm();
+    rig.start(static_cast<Command>(command));
+    QCOMPARE(watch.text, message);
+    QCOMPARE(rig.sent().size(), sent);
+    QCOMPARE(rig.programText(), text);
+    QVERIFY(rig.idle());
+    if (!rig.fileName.isEmpty())
+        QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::unplugDuringCommand_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("run") << int(Command::Run);
+    QTest::newRow("upload") << int(Command::Upload);
+}
+
+void RunnerTest::unplugDuringCommand() {
+    QFETCH(int, command);
+    RunnerRig rig;
+    rig.form->replyLimits.grace = std::chrono::milliseconds(5000);
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    rig.transport->model(rig.device)->setExtraDelay(std::chrono::milliseconds(200));
+    rig.onFrame([&](int n) {
+        if (n == 2)
+            rig.transport->unplug(rig.device);
+    });
+    MessageWatch watch;
+    watch.arm();
+    QElapsedTimer clock;
+    clock.start();
+    rig.start(static_cast<Command>(command));
+    QVERIFY(clock.elapsed() < 4000); // ended by the unplug, not by the time limit
+    QCOMPARE(watch.text, QStringLiteral("The controller was unplugged."));
+    QCOMPARE(rig.sent().size(), 2);
+    QCOMPARE(rig.programText(), text);
+    QCOMPARE(rig.form->cstat, 0);
+    QVERIFY(rig.form->stp->isEnabled()); // the busy look of a detached controller
+    QVERIFY(!rig.form->Command6->isEnabled());
+    QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::closeDuringCommand_data() {
+    unplugDuringCommand_data();
+}
+
+void RunnerTest::closeDuringCommand() {
+    QFETCH(int, command);
+    RunnerRig rig;
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    rig.transport->model(rig.device)->setExtraDelay(std::chrono::milliseconds(200));
+    rig.form->show();
+    const int detaches = HidLink::disconnectCount();
+    rig.onFrame([&](int n) {
+        if (n == 2)
+            rig.form->close();
+    });
+    MessageWatch watch;
+    watch.arm();
+    rig.start(static_cast<Command>(command));
+    QCOMPARE(rig.sent().size(), 2);
+    QTest::qWait(100);
+    QVERIFY(watch.text.isEmpty()); // nothing is asked of an operator who closed the window
+    QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+    QVERIFY(!QFileInfo::exists(rig.fileName));
+    QCOMPARE(rig.programText(), text);
+    rig.form.reset();
+    QCOMPARE(HidLink::disconnectCount(), detaches + 2);
+}
+
+void RunnerTest::noSecondCommandWhileOneIsInProgress() {
+    RunnerRig rig;
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    bool thawedByPlug = false;
+    rig.onFrame([&](int n) {
+        if (n == 1) {
+            rig.transport->plug(); // a second controller: the plug re-enables the controls
+            QTimer::singleShot(50, rig.form.get(), [&] {
+                thawedByPlug = rig.form->Command6->isEnabled() && rig.form->rn->isEnabled() &&
+                               rig.form->pgc->isEnabled();
+                rig.form->Command6->click();
+                rig.form->ucf->trigger();
+                rig.form->rn->click();
+                rig.form->otc->trigger();
+                rig.form->stc->trigger();
+            });
+        }
+    });
+    // A file dialog opened by mistake would show up here.
+    ModalAnswerer dialogs([](QWidget *w) { w->close(); }, 2000);
+    rig.start(Command::Run);
+    QVERIFY(thawedByPlug);
+    QVERIFY(!dialogs.answered());
+    QCOMPARE(rig.sent(), QStringList({"00 03 01 0A 00 64 14 1F 00", "00 03 02 05 01 64 08 0B 00",
+                                      "00 03 04 2D 00 64 28 11 00"}));
+    QCOMPARE(rig.programText(), text);
+}
+
+void RunnerTest::waitingUsesNoCpu() {
+    RunnerRig rig;
+    rig.form->replyLimits.grace = std::chrono::milliseconds(1500);
+    rig.setProgram(program({L1}));
+    rig.transport->model(rig.device)->setAnswering(false);
+    MessageWatch watch;
+    watch.arm();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = cpuSeconds();
+    rig.start(Command::Run);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double wall = double(clock.elapsed()) / 1000.0;
+    QVERIFY(wall >= 1.4);
+    QVERIFY2(cpu < 0.2 * wall, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(wall)));
+    QCOMPARE(watch.text, QStringLiteral("The controller did not answer step 1."));
+}
+
+QTEST_MAIN(RunnerTest)
+#include "test_runner.moc"
