@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -44,6 +45,20 @@ QByteArray data8(std::initializer_list<int> b) {
 
 constexpr int Vid = HidLink::DeviceVendorID, Pid = HidLink::DeviceProductID;
 
+// The library connected to a receiver over a transport of type T, which the library owns.
+template <typename T> struct Linked {
+    T *transport;
+    Receiver r;
+    explicit Linked(std::function<void(T &)> beforeConnect = {}) {
+        auto t = std::make_unique<T>();
+        transport = t.get();
+        if (beforeConnect)
+            beforeConnect(*transport);
+        HidLink::installTransport(std::move(t));
+        HidLink::Connect(&r);
+    }
+};
+
 } // namespace
 
 class DeviceTest : public QObject {
@@ -69,12 +84,8 @@ private slots:
 };
 
 void DeviceTest::attachedDevicesAreAnnouncedAfterConnectReturns() {
-    auto t = std::make_unique<kx::EmulatedTransport>();
-    kx::EmulatedTransport *em = t.get();
-    em->plug();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<kx::EmulatedTransport> link([](kx::EmulatedTransport &em) { em.plug(); });
+    Receiver &r = link.r;
     QVERIFY(r.notes.isEmpty()); // posted, not sent
     const int h = HidLink::GetHandle(Vid, Pid);
     QVERIFY(h != 0);
@@ -84,11 +95,9 @@ void DeviceTest::attachedDevicesAreAnnouncedAfterConnectReturns() {
 }
 
 void DeviceTest::everyArrivalAndRemovalIsFollowedByChanged() {
-    auto t = std::make_unique<kx::EmulatedTransport>();
-    kx::EmulatedTransport *em = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<kx::EmulatedTransport> link;
+    kx::EmulatedTransport *em = link.transport;
+    Receiver &r = link.r;
     const QString a = em->plug();
     const int ha = HidLink::GetHandle(Vid, Pid);
     em->unplug(a);
@@ -101,11 +110,8 @@ void DeviceTest::everyArrivalAndRemovalIsFollowedByChanged() {
 }
 
 void DeviceTest::idsAnswerAfterUnplug() {
-    auto t = std::make_unique<kx::EmulatedTransport>();
-    kx::EmulatedTransport *em = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<kx::EmulatedTransport> link;
+    kx::EmulatedTransport *em = link.transport;
     const QString other = em->plug(0x1111, 0x2222);
     const QString ours = em->plug();
     Q_UNUSED(ours);
@@ -121,11 +127,8 @@ void DeviceTest::idsAnswerAfterUnplug() {
 }
 
 void DeviceTest::firstAttachedDeviceIsUsed() {
-    auto t = std::make_unique<kx::EmulatedTransport>();
-    kx::EmulatedTransport *em = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<kx::EmulatedTransport> link;
+    kx::EmulatedTransport *em = link.transport;
     const QString first = em->plug();
     const int h1 = HidLink::GetHandle(Vid, Pid);
     const QString second = em->plug();
@@ -141,11 +144,9 @@ void DeviceTest::firstAttachedDeviceIsUsed() {
 }
 
 void DeviceTest::sameDeviceReportedTwiceIsOneDevice() {
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    Receiver &r = link.r;
     emit m->deviceArrived(QStringLiteral("/dev/hidraw3"), Vid, Pid);
     emit m->deviceArrived(QStringLiteral("/dev/hidraw3"), Vid, Pid);
     emit m->deviceRemoved(QStringLiteral("/dev/hidraw9")); // never seen: ignored
@@ -177,11 +178,8 @@ void DeviceTest::readCopiesOneReportWithFraming_data() {
 void DeviceTest::readCopiesOneReportWithFraming() {
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, inbuf);
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
     emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
     const int h = HidLink::GetHandle(Vid, Pid);
     QVERIFY(HidLink::SetReadNotify(h, true));
@@ -195,11 +193,9 @@ void DeviceTest::readCopiesOneReportWithFraming() {
 }
 
 void DeviceTest::readNotificationsNeedArming() {
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    Receiver &r = link.r;
     QVERIFY(!HidLink::SetReadNotify(0, true)); // no device yet
     emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
     const int h = HidLink::GetHandle(Vid, Pid);
@@ -215,11 +211,8 @@ void DeviceTest::readNotificationsNeedArming() {
 }
 
 void DeviceTest::reportQueueIsBounded() {
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
     emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
     const int h = HidLink::GetHandle(Vid, Pid);
     for (int i = 0; i < 1000; ++i)
@@ -239,11 +232,8 @@ void DeviceTest::reportQueueIsBounded() {
 }
 
 void DeviceTest::writeWithoutDeviceSendsNothing() {
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
     kx::ReportBuffer out{0, 3, 1, 5, 0, 100, 20, 31, 0};
     QVERIFY(!HidLink::WriteEx(Vid, Pid, out));
     emit m->deviceArrived(QStringLiteral("other"), 0x1234, 0x5678);
@@ -257,11 +247,9 @@ void DeviceTest::writeWithoutDeviceSendsNothing() {
 }
 
 void DeviceTest::disconnectEndsNotificationsAndRepeats() {
-    auto t = std::make_unique<ManualTransport>();
-    ManualTransport *m = t.get();
-    HidLink::installTransport(std::move(t));
-    Receiver r;
-    HidLink::Connect(&r);
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    Receiver &r = link.r;
     QCOMPARE(m->starts, 1);
     const int before = HidLink::disconnectCount();
     QVERIFY(HidLink::Disconnect());

@@ -75,6 +75,22 @@ MainForm::WaitEnd MainForm::waitForReply(std::uint8_t code, std::chrono::millise
     return WaitEnd::Replied;
 }
 
+void MainForm::beginProgramCommand() {
+    Timer1->stop(); // a Test Step hold still running must not thaw the window mid-command
+    freeze();
+    prg->setReadOnly(true); // text typed now would be lost when the box is restored
+}
+
+void MainForm::sendStep(const kx::DecodedStep &step, std::uint8_t command, std::uint8_t marker) {
+    applyStep(outbuf, step);
+    outbuf[0] = 0;
+    outbuf[1] = command;
+    outbuf[5] = 100;
+    outbuf[8] = marker;
+    inbuf[1] = 0; // no earlier reply can end the coming wait
+    send(outbuf);
+}
+
 void MainForm::endProgramCommand(WaitEnd end, const QString &unanswered) {
     prg->setReadOnly(false);
     if (m_closing)
@@ -97,9 +113,7 @@ void MainForm::on_Command6_clicked() {
     if (m_programCommand)
         return;
     InProgress inProgress(m_programCommand);
-    Timer1->stop(); // a Test Step hold still running must not thaw the window mid-command
-    freeze();
-    prg->setReadOnly(true); // text typed now would be lost when the box is restored
+    beginProgramCommand();
     abtr = 0;
     const std::uint8_t lastStep = 0;
 
@@ -122,13 +136,7 @@ void MainForm::on_Command6_clicked() {
             const kx::DecodedStep step = kx::decodeStepLine(pass.takeLine(prg));
             if (!step.wellFormed)
                 continue; // not a step line: nothing to send
-            applyStep(outbuf, step);
-            outbuf[0] = 0;
-            outbuf[1] = RunStep;
-            outbuf[5] = 100;
-            outbuf[8] = lastStep;
-            inbuf[1] = 0;
-            send(outbuf);
+            sendStep(step, RunStep, lastStep);
             ++sent;
             const auto limit = std::chrono::milliseconds(static_cast<long long>(
                                    1000.0 * outbuf[3] * replyLimits.secondsScale)) +
@@ -156,9 +164,7 @@ void MainForm::on_ucf_triggered() {
     if (m_programCommand)
         return;
     InProgress inProgress(m_programCommand);
-    Timer1->stop(); // a Test Step hold still running must not thaw the window mid-command
-    freeze();
-    prg->setReadOnly(true);
+    beginProgramCommand();
     kx::setTextOf(dsp, QString());
 
     outbuf[0] = 0;
@@ -195,13 +201,7 @@ void MainForm::on_ucf_triggered() {
         const kx::DecodedStep step = kx::decodeStepLine(pass.takeLine(prg));
         if (!step.wellFormed)
             continue;
-        applyStep(outbuf, step);
-        outbuf[0] = 0;
-        outbuf[1] = StoreStep;
-        outbuf[5] = 100;
-        outbuf[8] = index == lastStepLine ? 9 : 0;
-        inbuf[1] = 0;
-        send(outbuf);
+        sendStep(step, StoreStep, index == lastStepLine ? 9 : 0);
         ++sent;
         end = waitForReply(StoreStep, replyLimits.grace);
         if (end != WaitEnd::Replied) {

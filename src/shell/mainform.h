@@ -27,7 +27,8 @@ class QTimer;
 
 namespace kx {
 class ProgramPass;
-}
+struct DecodedStep;
+} // namespace kx
 
 class MainForm : public QMainWindow {
     Q_OBJECT
@@ -141,6 +142,8 @@ private:
     // Program run and upload
     enum class WaitEnd { Replied, TimedOut, Unplugged, Closing };
     WaitEnd waitForReply(std::uint8_t code, std::chrono::milliseconds limit);
+    void beginProgramCommand();
+    void sendStep(const kx::DecodedStep &step, std::uint8_t command, std::uint8_t marker);
     void endProgramCommand(WaitEnd end, const QString &unanswered);
     bool m_programCommand = false;
     bool m_closing = false;
