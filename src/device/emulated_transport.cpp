@@ -3,6 +3,8 @@
 #include "report_framing.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 namespace kx {
 
@@ -23,8 +25,10 @@ void EmulatedTransport::start() {
 
 void EmulatedTransport::stop() {
     m_started = false;
-    for (auto &[path, dev] : m_devices)
+    for (auto &[path, dev] : m_devices) {
         ++dev->generation;
+        dev->held.clear();
+    }
 }
 
 QString EmulatedTransport::plug(quint16 vendorId, quint16 productId) {
@@ -39,12 +43,23 @@ QString EmulatedTransport::plug(quint16 vendorId, quint16 productId) {
     return path;
 }
 
+void EmulatedTransport::replug(const QString &path) {
+    auto it = m_devices.find(path);
+    if (it == m_devices.end() || it->second->plugged)
+        return;
+    it->second->plugged = true;
+    ++it->second->generation;
+    if (m_started)
+        emit deviceArrived(path, it->second->vendorId, it->second->productId);
+}
+
 void EmulatedTransport::unplug(const QString &path) {
     auto it = m_devices.find(path);
     if (it == m_devices.end() || !it->second->plugged)
         return;
     it->second->plugged = false;
     ++it->second->generation;
+    it->second->held.clear();
     if (m_started)
         emit deviceRemoved(path);
 }
@@ -66,14 +81,127 @@ bool EmulatedTransport::write(const QString &path, const QByteArray &report9) {
     kxsim::Report8 data{};
     for (int i = 1; i < report9.size() && i <= ReportDataSize; ++i)
         data[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(report9[i]);
-    if (auto reply = dev.model.receive(data)) {
-        const QByteArray bytes(reinterpret_cast<const char *>(reply->data.data()),
-                               static_cast<qsizetype>(reply->data.size()));
-        const unsigned generation = dev.generation;
-        QTimer::singleShot(reply->delay, this,
-                           [this, path, generation, bytes] { deliver(path, generation, bytes); });
-    }
+    const int report = ++dev.written;
+    applyFaults(path, dev, report, dev.model.receive(data));
     return true;
+}
+
+void EmulatedTransport::applyFaults(const QString &path, Device &dev, int report,
+                                    std::optional<kxsim::ScheduledReply> reply) {
+    using Kind = FaultPlan::Kind;
+    const unsigned generation = dev.generation;
+    QByteArray bytes;
+    std::chrono::milliseconds delay{0};
+    if (reply) {
+        bytes = QByteArray(reinterpret_cast<const char *>(reply->data.data()),
+                           static_cast<qsizetype>(reply->data.size()));
+        delay = reply->delay;
+    }
+    int copies = 1;
+    bool dropped = false, heldBack = false;
+    for (const FaultPlan::Fault &f : dev.plan.faultsAt(report)) {
+        bool applied = true;
+        switch (f.kind) {
+        case Kind::Unsolicited:
+            // Queued before the reply, so they arrive ahead of it.
+            for (char code : f.bytes) {
+                QByteArray extra(ReportDataSize, '\0');
+                extra[0] = code;
+                QTimer::singleShot(
+                    0, this, [this, path, generation, extra] { deliver(path, generation, extra); });
+            }
+            break;
+        case Kind::Flood:
+            startFlood(path, generation, f);
+            break;
+        case Kind::Unplug:
+            if (f.when == FaultPlan::BeforeReply || !reply) {
+                scheduleUnplug(path, std::chrono::milliseconds(0), f.time);
+            } else {
+                dev.unplugAfter = report;
+                dev.unplugReplug = f.time;
+            }
+            break;
+        case Kind::Vanish:
+            if (reply) {
+                dev.vanishAt = report;
+                dev.vanishReplug = f.time;
+            } else {
+                applied = false;
+            }
+            break;
+        case Kind::Drop:
+            dropped = applied = reply.has_value();
+            break;
+        case Kind::Delay:
+            delay += f.time;
+            applied = reply.has_value();
+            break;
+        case Kind::Duplicate:
+            copies += f.count;
+            applied = reply.has_value();
+            break;
+        case Kind::HoldBack:
+            heldBack = applied = reply.has_value();
+            break;
+        case Kind::Resize:
+            if (reply) {
+                const qsizetype old = bytes.size();
+                bytes.resize(f.count);
+                for (qsizetype i = old; i < bytes.size(); ++i)
+                    bytes[i] = static_cast<char>(0xA0 + (i & 0x1F)); // recognisable filler
+            }
+            applied = reply.has_value();
+            break;
+        }
+        if (applied)
+            dev.applied.push_back(f);
+    }
+    if (!reply || dropped)
+        return;
+    if (heldBack) {
+        dev.held.push_back({report, bytes});
+        return;
+    }
+    for (int i = 0; i < copies; ++i)
+        QTimer::singleShot(delay, this, [this, path, generation, bytes, report] {
+            deliver(path, generation, bytes, report);
+        });
+}
+
+void EmulatedTransport::startFlood(const QString &path, unsigned generation,
+                                   const FaultPlan::Fault &fault) {
+    constexpr int TickMs = 10;
+    const int ticks = std::max<int>(1, static_cast<int>(fault.time.count() / TickMs));
+    const int perTick = (fault.count + ticks - 1) / ticks;
+    auto *timer = new QTimer(this);
+    timer->setInterval(TickMs);
+    auto remaining = std::make_shared<int>(fault.count);
+    const char code = fault.bytes.isEmpty() ? '\0' : fault.bytes.at(0);
+    connect(
+        timer, &QTimer::timeout, this, [this, timer, path, generation, perTick, remaining, code] {
+            for (int i = 0; i<perTick && * remaining> 0; ++i, --*remaining) {
+                QByteArray data(ReportDataSize, '\0');
+                data[0] = code;
+                data[1] = static_cast<char>(*remaining & 0xFF);
+                deliver(path, generation, data);
+            }
+            auto it = m_devices.find(path);
+            if (*remaining <= 0 || it == m_devices.end() || it->second->generation != generation) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+    timer->start();
+}
+
+void EmulatedTransport::scheduleUnplug(const QString &path, std::chrono::milliseconds after,
+                                       std::chrono::milliseconds replugAfter) {
+    QTimer::singleShot(after, this, [this, path, replugAfter] {
+        unplug(path);
+        if (replugAfter.count() >= 0)
+            QTimer::singleShot(replugAfter, this, [this, path] { replug(path); });
+    });
 }
 
 void EmulatedTransport::inject(const QString &path, const QByteArray &data, int delayMs) {
@@ -85,12 +213,43 @@ void EmulatedTransport::inject(const QString &path, const QByteArray &data, int 
                        [this, path, generation, data] { deliver(path, generation, data); });
 }
 
-void EmulatedTransport::deliver(const QString &path, unsigned generation, const QByteArray &data) {
+void EmulatedTransport::deliver(const QString &path, unsigned generation, const QByteArray &data,
+                                int report) {
     auto it = m_devices.find(path);
     if (!m_started || it == m_devices.end() || !it->second->plugged ||
         it->second->generation != generation)
         return;
+    Device &dev = *it->second;
+    ++dev.delivered;
     emit inputReport(path, data);
+    if (report == 0)
+        return;
+    if (dev.vanishAt == report) {
+        // Gone before the read notification just posted is handled: the Read finds nothing.
+        dev.vanishAt = 0;
+        unplug(path);
+        if (dev.vanishReplug.count() >= 0)
+            QTimer::singleShot(dev.vanishReplug, this, [this, path] { replug(path); });
+        return;
+    }
+    if (dev.unplugAfter == report) {
+        dev.unplugAfter = 0;
+        scheduleUnplug(path, std::chrono::milliseconds(0), dev.unplugReplug);
+    }
+    // Replies held back go out behind this one.
+    std::vector<Device::Held> held;
+    for (auto h = dev.held.begin(); h != dev.held.end();) {
+        if (h->report != report) {
+            held.push_back(*h);
+            h = dev.held.erase(h);
+        } else {
+            ++h;
+        }
+    }
+    for (const Device::Held &h : held) {
+        ++dev.delivered;
+        emit inputReport(path, h.data);
+    }
 }
 
 kxsim::DeviceModel *EmulatedTransport::model(const QString &path) {
@@ -107,6 +266,35 @@ void EmulatedTransport::clearFrames(const QString &path) {
     auto it = m_devices.find(path);
     if (it != m_devices.end())
         it->second->frames.clear();
+}
+
+void EmulatedTransport::setFaultPlan(const QString &path, const FaultPlan &plan) {
+    auto it = m_devices.find(path);
+    if (it == m_devices.end())
+        return;
+    Device &dev = *it->second;
+    dev.plan = plan;
+    dev.applied.clear();
+    dev.written = 0;
+    dev.delivered = 0;
+    dev.vanishAt = 0;
+    dev.unplugAfter = 0;
+    dev.held.clear();
+}
+
+std::vector<FaultPlan::Fault> EmulatedTransport::appliedFaults(const QString &path) const {
+    auto it = m_devices.find(path);
+    return it == m_devices.end() ? std::vector<FaultPlan::Fault>{} : it->second->applied;
+}
+
+int EmulatedTransport::reportsWritten(const QString &path) const {
+    auto it = m_devices.find(path);
+    return it == m_devices.end() ? 0 : it->second->written;
+}
+
+int EmulatedTransport::reportsDelivered(const QString &path) const {
+    auto it = m_devices.find(path);
+    return it == m_devices.end() ? 0 : it->second->delivered;
 }
 
 } // namespace kx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "device_model.h"
+#include "fault_plan.h"
 #include "transport.h"
 
 #include <QList>
@@ -31,6 +32,8 @@ public:
     QString plug(quint16 vendorId = 0x04D8, quint16 productId = 0xFEF3);
     // Detaches the device; replies it still owed are never delivered.
     void unplug(const QString &path);
+    // Attaches an unplugged device again under the same path (the library gives it a new handle).
+    void replug(const QString &path);
     bool isPlugged(const QString &path) const;
 
     // Delivers an input report from the device (any length) after delayMs.
@@ -40,6 +43,15 @@ public:
     // Every 9-byte report written to the device, in order.
     QList<QByteArray> frames(const QString &path) const;
     void clearFrames(const QString &path);
+
+    // Faults from now on: the plan's report numbers count the reports written to the device
+    // from this call on. An empty plan ends the faults.
+    void setFaultPlan(const QString &path, const FaultPlan &plan);
+    // The faults that did something, in the order they did it.
+    std::vector<FaultPlan::Fault> appliedFaults(const QString &path) const;
+    // Reports written since the plan was set, and input reports delivered since then.
+    int reportsWritten(const QString &path) const;
+    int reportsDelivered(const QString &path) const;
 
 signals:
     void frameWritten(const QString &path, const QByteArray &frame);
@@ -52,8 +64,26 @@ private:
         QList<QByteArray> frames;
         bool plugged = true;
         unsigned generation = 0; // raised on unplug and stop; stale replies compare unequal
+        FaultPlan plan;
+        std::vector<FaultPlan::Fault> applied;
+        int written = 0;   // reports written since the plan was set
+        int delivered = 0; // input reports delivered since the plan was set
+        int vanishAt = 0;  // report whose reply makes the device vanish once delivered
+        int unplugAfter = 0;
+        std::chrono::milliseconds vanishReplug{-1}, unplugReplug{-1};
+        struct Held {
+            int report;
+            QByteArray data;
+        };
+        std::vector<Held> held; // replies held back until the next reply has gone out
     };
-    void deliver(const QString &path, unsigned generation, const QByteArray &data);
+    // report: the written report this is the reply to, 0 for anything else.
+    void deliver(const QString &path, unsigned generation, const QByteArray &data, int report = 0);
+    void applyFaults(const QString &path, Device &dev, int report,
+                     std::optional<kxsim::ScheduledReply> reply);
+    void startFlood(const QString &path, unsigned generation, const FaultPlan::Fault &fault);
+    void scheduleUnplug(const QString &path, std::chrono::milliseconds after,
+                        std::chrono::milliseconds replugAfter);
 
     double m_timeScale;
     bool m_started = false;

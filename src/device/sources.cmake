@@ -3,6 +3,7 @@ list(APPEND KX_DEVICE_SOURCES
   src/device/report_framing.cpp
   src/device/hidlink.cpp
   src/device/emulated_transport.cpp
+  src/device/fault_plan.cpp
   src/device/default_transport.cpp
 )
 list(APPEND KX_WINDOW_SOURCES

@@ -1,0 +1,136 @@
+// A window on an emulated controller whose run or upload meets the faults of a plan, with what
+// the checks of every fault need: message boxes answered and recorded, the window's
+// responsiveness measured while the command runs, the temporary program file seen.
+#pragma once
+
+#include "program/program_text.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+namespace kxtest {
+
+enum class Command { Run, Upload };
+
+inline QString programOf(const QStringList &steps) {
+    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
+    lines += steps;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// Closes every message box that shows up with its OK button and keeps its text.
+class BoxCloser : public QObject {
+public:
+    BoxCloser() {
+        m_timer.setInterval(15);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Ticks every 10 ms while it lives and keeps the longest time between two ticks: how long the
+// window went without handling its events.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { maxGapMs = std::max(maxGapMs, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 maxGapMs = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+inline qsizetype entriesIn(const char *dir) {
+    return QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+}
+// Open file descriptors and threads of this process.
+inline qsizetype openHandles() {
+    return entriesIn("/proc/self/fd");
+}
+inline qsizetype threadCount() {
+    return entriesIn("/proc/self/task");
+}
+
+// Counts the read notifications that reach the window.
+class ReadCounter : public QObject {
+public:
+    int reads = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == HidLink::DeviceNotifyMessage &&
+            static_cast<HidLink::DeviceNotifyEvent *>(e)->wParam() == HidLink::CodeRead)
+            ++reads;
+        return false;
+    }
+};
+
+struct FaultRig : Rig {
+    explicit FaultRig(std::chrono::milliseconds grace = std::chrono::milliseconds(200)) {
+        form->replyLimits.secondsScale = 0.001;
+        form->replyLimits.grace = grace;
+        form->installEventFilter(&readCounter);
+        QObject::connect(transport, &kx::EmulatedTransport::frameWritten, form.get(),
+                         [this](const QString &, const QByteArray &) {
+                             if (fileName.isEmpty())
+                                 fileName = form->programFileName();
+                         });
+    }
+    void setProgram(const QString &text) { kx::setTextOf(form->prg, text); }
+    QString programText() const { return kx::textOf(form->prg); }
+
+    // Runs the command and returns once it is over, with its wall time and the longest pause
+    // of the window's event handling in between.
+    void start(Command c) {
+        framesBefore = static_cast<int>(frames().size());
+        fileName.clear();
+        Heartbeat beat;
+        QElapsedTimer clock;
+        clock.start();
+        if (c == Command::Run)
+            form->Command6->click();
+        else
+            form->ucf->trigger();
+        elapsedMs = clock.elapsed();
+        maxGapMs = beat.maxGapMs;
+    }
+    QList<QByteArray> sent() const { return frames().mid(framesBefore); }
+
+    // The idle look with the controller attached, the busy look of a detached one.
+    bool lookMatchesConnection() const {
+        if (transport->isPlugged(device))
+            return form->cstat == 1 && form->Command6->isEnabled() && form->rn->isEnabled() &&
+                   form->pgc->isEnabled() && !form->stp->isEnabled();
+        return form->cstat == 0 && !form->Command6->isEnabled() && !form->rn->isEnabled() &&
+               !form->pgc->isEnabled() && form->stp->isEnabled();
+    }
+
+    ReadCounter readCounter;
+    int framesBefore = 0;
+    QString fileName; // the temporary program file seen during the command
+    qint64 elapsedMs = 0;
+    qint64 maxGapMs = 0;
+};
+
+} // namespace kxtest
