@@ -328,6 +328,9 @@ void MainForm::closeEvent(QCloseEvent *event) {
 }
 
 void MainForm::on_epg_triggered() {
+    // A run or upload in progress (the menu is reachable during one once a plugged notification
+    // has enabled it) ends at once, as it does when the window is closed.
+    m_closing = true;
     HIDDLLInterface::DetachDeviceLink();
     QCoreApplication::processEvents();
     m_ended = true;

@@ -63,15 +63,33 @@ private:
     QElapsedTimer m_clock;
 };
 
-inline qsizetype entriesIn(const char *dir) {
-    return QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+// The files, devices, sockets and pipes this process holds open. The toolkit's event-loop
+// wake-up handles (eventfd), which come and go with its helper threads, are left out.
+inline QStringList openHandles() {
+    QStringList out;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &e : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(e)).symLinkTarget();
+        if (!target.contains(QLatin1String("anon_inode:[eventfd]")))
+            out << target;
+    }
+    out.sort();
+    return out;
 }
-// Open file descriptors and threads of this process.
-inline qsizetype openHandles() {
-    return entriesIn("/proc/self/fd");
+inline QStringList threadNames() {
+    QStringList out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &t : tasks.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(t) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            out << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    out.sort();
+    return out;
 }
+// Threads other than the idle workers that the toolkit's global thread pool keeps for a while.
 inline qsizetype threadCount() {
-    return entriesIn("/proc/self/task");
+    return threadNames().size() - threadNames().count(QStringLiteral("Thread (pooled)"));
 }
 
 // Counts the read notifications that reach the window.

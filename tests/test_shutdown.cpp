@@ -1,0 +1,194 @@
+// Closing the window and "End Program" at every point of a run and of an upload: the command
+// ends at once and nothing is left behind.
+#include "support/fault_rig.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kxtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList Steps{
+    QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111"),
+    QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010"),
+    QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001"),
+};
+
+enum class Moment { ReportWritten, ReplyRead };
+
+// Calls fn from the event loop at the moment: right after the k-th report of the command went
+// out (its reply still owed), or once the k-th reply has been read by the window.
+void at(FaultRig &rig, Moment moment, int k, std::function<void()> fn) {
+    auto count = std::make_shared<int>(0);
+    if (moment == Moment::ReportWritten) {
+        QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
+                         [count, k, fn](const QString &, const QByteArray &) {
+                             if (++*count == k)
+                                 QTimer::singleShot(0, fn);
+                         });
+    } else {
+        // Queued behind the read notification, so it runs inside the window's handling of it.
+        QObject::connect(rig.transport, &kx::Transport::inputReport, rig.form.get(),
+                         [count, k, fn](const QString &, const QByteArray &) {
+                             if (++*count == k)
+                                 QTimer::singleShot(0, fn);
+                         });
+    }
+}
+
+// "End Program" calls for the application's end; under the test there is no main loop to end,
+// but the request stays pending and would make every later dialog return at once.
+void clearEndRequest() {
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+} // namespace
+
+class ShutdownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void atEveryPoint_data();
+    void closeAtEveryPoint_data() { atEveryPoint_data(); }
+    void closeAtEveryPoint();
+    void endProgramAtEveryPoint_data();
+    void endProgramAtEveryPoint();
+};
+
+void ShutdownTest::initTestCase() {
+    // Whatever the toolkit opens once per process (fonts, the platform) is opened here, before
+    // the handles are counted.
+    for (int i = 0; i < 3; ++i) {
+        FaultRig rig;
+        rig.setProgram(programOf(Steps));
+        rig.form->show();
+        rig.start(Command::Run);
+        rig.start(Command::Upload);
+        rig.form->close();
+    }
+}
+
+void ShutdownTest::atEveryPoint_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("k");
+    for (Command c : {Command::Run, Command::Upload}) {
+        const int reports = static_cast<int>(Steps.size()) + (c == Command::Upload ? 1 : 0);
+        for (int k = 1; k <= reports; ++k)
+            for (Moment m : {Moment::ReportWritten, Moment::ReplyRead})
+                QTest::addRow("%s, %s %d", c == Command::Run ? "run" : "upload",
+                              m == Moment::ReportWritten ? "report written" : "reply read", k)
+                    << int(c) << int(m) << k;
+    }
+}
+
+void ShutdownTest::closeAtEveryPoint() {
+    QFETCH(int, command);
+    QFETCH(int, moment);
+    QFETCH(int, k);
+    const QStringList handlesBefore = openHandles();
+    const qsizetype threadsBefore = threadCount();
+    {
+        FaultRig rig(5000ms); // a wait that did not end on the close would show in the time
+        const QString text = programOf(Steps);
+        rig.setProgram(text);
+        rig.form->show();
+        const int detaches = HidLink::disconnectCount();
+        at(rig, static_cast<Moment>(moment), k, [&] { rig.form->close(); });
+        BoxCloser boxes;
+        rig.start(static_cast<Command>(command));
+
+        QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
+        QCOMPARE(rig.sent().size(), k); // nothing goes out once the window is closing
+        QTest::qWait(50);
+        QCOMPARE(boxes.texts, QStringList()); // nothing is asked of an operator who closed it
+        QCOMPARE(rig.programText(), text);
+        QVERIFY(rig.form->programFileName().isEmpty());
+        if (!rig.fileName.isEmpty())
+            QVERIFY(!QFileInfo::exists(rig.fileName));
+        QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+        QVERIFY(!rig.transport->started());
+        QCOMPARE(HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID), 0);
+        rig.form.reset();
+        QCOMPARE(HidLink::disconnectCount(), detaches + 2);
+    }
+    QCOMPARE(openHandles(), handlesBefore);
+    QVERIFY(threadCount() <= threadsBefore);
+}
+
+void ShutdownTest::endProgramAtEveryPoint_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<int>("k");
+    // Once the last reply is read the command is over: that point is the window's idle state.
+    for (Command c : {Command::Run, Command::Upload}) {
+        const int reports = static_cast<int>(Steps.size()) + (c == Command::Upload ? 1 : 0);
+        for (int k = 1; k <= reports; ++k)
+            for (Moment m : {Moment::ReportWritten, Moment::ReplyRead})
+                if (k < reports || m == Moment::ReportWritten)
+                    QTest::addRow("%s, %s %d", c == Command::Run ? "run" : "upload",
+                                  m == Moment::ReportWritten ? "report written" : "reply read", k)
+                        << int(c) << int(m) << k;
+    }
+}
+
+void ShutdownTest::endProgramAtEveryPoint() {
+    QFETCH(int, command);
+    QFETCH(int, moment);
+    QFETCH(int, k);
+    const QStringList handlesBefore = openHandles();
+    const qsizetype threadsBefore = threadCount();
+    {
+        FaultRig rig(5000ms);
+        const QString text = programOf(Steps);
+        rig.setProgram(text);
+        // Replies slow enough for the operator to reach the menu while one is owed.
+        rig.transport->model(rig.device)->setExtraDelay(100ms);
+        rig.form->show();
+        QSignalSpy ended(rig.form.get(), &MainForm::programEnded);
+        const int detaches = HidLink::disconnectCount();
+        bool menuWasDisabled = false, reached = false;
+        qsizetype sentAtEnd = -1;
+        // During a command the Program menu is disabled: "End Program" is out of the operator's
+        // reach until a plugged notification (here of a second controller) enables it again.
+        at(rig, static_cast<Moment>(moment), k, [&] {
+            menuWasDisabled = !rig.form->pgc->isEnabled();
+            rig.transport->plug();
+            QTimer::singleShot(30, rig.form.get(), [&] {
+                reached = rig.form->pgc->isEnabled() && rig.form->epg->isEnabled();
+                if (reached) {
+                    sentAtEnd = rig.sent().size();
+                    rig.form->epg->trigger();
+                }
+            });
+        });
+        BoxCloser boxes;
+        rig.start(static_cast<Command>(command));
+        clearEndRequest();
+
+        QVERIFY(menuWasDisabled);
+        QVERIFY(reached);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
+        QCOMPARE(rig.sent().size(), sentAtEnd); // nothing goes out after "End Program"
+        QTest::qWait(50);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(rig.programText(), text);
+        QVERIFY(rig.form->programFileName().isEmpty());
+        if (!rig.fileName.isEmpty())
+            QVERIFY(!QFileInfo::exists(rig.fileName));
+        QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+        QVERIFY(!rig.transport->started());
+        rig.form.reset(); // no teardown detach after "End Program"
+        QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+    }
+    QCOMPARE(openHandles(), handlesBefore);
+    QVERIFY(threadCount() <= threadsBefore);
+}
+
+QTEST_MAIN(ShutdownTest)
+#include "test_shutdown.moc"
