@@ -25,4 +25,12 @@ QStringList readLines(const QString &text) {
     return lines;
 }
 
+QString programTextOfFile(const QByteArray &bytes) {
+    return readLines(QString::fromLatin1(bytes)).join(QStringLiteral("\r\n"));
+}
+
+QByteArray fileOfProgramText(const QString &text) {
+    return (text + QStringLiteral("\r\n")).toLatin1();
+}
+
 } // namespace kx

@@ -66,7 +66,7 @@ void MainForm::on_otc_triggered() {
     }
     file.close();
     // The file's lines joined by CR LF, none after the last; the step counter stays.
-    kx::setTextOf(prg, kx::readLines(QString::fromLatin1(bytes)).join(QStringLiteral("\r\n")));
+    kx::setTextOf(prg, kx::programTextOfFile(bytes));
 }
 
 void MainForm::on_stc_triggered() {
@@ -78,7 +78,7 @@ void MainForm::on_stc_triggered() {
         return;
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
-    const QByteArray bytes = (kx::textOf(prg) + QStringLiteral("\r\n")).toLatin1();
+    const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
 }
