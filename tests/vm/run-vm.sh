@@ -34,6 +34,7 @@ cache=$(cd "$cache" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 {
+    printf 'cd %q 2>/dev/null\n' "$PWD"
     printf 'exec /bin/bash %q' "$here/guest-main.sh"
     printf ' %q' "$@"
     printf '\n'
