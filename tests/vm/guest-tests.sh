@@ -1,0 +1,77 @@
+#!/bin/bash
+# The USB checks, run inside the test virtual machine as root:
+#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL
+# Each step prints one line with its result and time; the status is the number of failed steps.
+set -u
+transport_test=$1
+sim=$2
+kxcontrol=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+export KX_REQUIRE_UHID=1
+export QT_QPA_PLATFORM=offscreen
+failed=0
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+
+as_nobody() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
+        env HOME="$scratch/nobody" QT_QPA_PLATFORM=offscreen "$@"
+}
+
+step() {
+    local name=$1
+    shift
+    local t0=$(date +%s%N)
+    if "$@"; then
+        echo "vm step: $name: ok ($((($(date +%s%N) - t0) / 1000000)) ms)"
+    else
+        echo "vm step: $name: FAILED ($((($(date +%s%N) - t0) / 1000000)) ms)"
+        failed=$((failed + 1))
+    fi
+}
+
+# The simulator explains what is wrong when it may not use /dev/uhid.
+sim_refuses_without_access() {
+    local msg rc
+    msg=$(as_nobody "$sim" 2>&1)
+    rc=$?
+    echo "$msg"
+    [[ $rc -ne 0 && $msg == *"no permission to open /dev/uhid"* ]]
+}
+
+transport_tests_as_root() {
+    "$transport_test" -maxwarnings 0
+}
+
+# A plugged controller whose node this user may not open: told once, never announced.
+transport_test_as_nobody() {
+    local log=$scratch/inaccessible.log node out rc
+    "$sim" --no-answer >"$log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do
+        node=$(sed -n 's/^node //p' "$log")
+        [[ -n $node ]] && break
+        sleep 0.05
+    done
+    ls -l "$node"
+    mkdir -p "$scratch/nobody"
+    chown nobody "$scratch/nobody"
+    out=$(as_nobody KX_INACCESSIBLE_NODE="$node" "$transport_test" \
+        inaccessibleNodeIsDiagnosedNotAnnounced 2>&1)
+    rc=$?
+    kill "$pid"
+    wait "$pid"
+    echo "$out"
+    [[ $rc -eq 0 && $out == *"PASS   : TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced()"* ]]
+}
+
+step "kx-device-sim without access to /dev/uhid" sim_refuses_without_access
+step "transport tests (root)" transport_tests_as_root
+step "inaccessible node (nobody)" transport_test_as_nobody
+if [[ -x $here/guest-gui.sh ]]; then
+    step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim"
+fi
+
+rm -rf "$scratch"
+exit "$failed"
