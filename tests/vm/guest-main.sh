@@ -11,6 +11,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 chmod 1777 /dev/shm
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm
 mount -t devpts devpts /dev/pts 2>/dev/null
+# devtmpfs leaves out what udev would add; bash's process substitution needs /dev/fd.
+ln -sfn /proc/self/fd /dev/fd
+ln -sfn /proc/self/fd/0 /dev/stdin
+ln -sfn /proc/self/fd/1 /dev/stdout
+ln -sfn /proc/self/fd/2 /dev/stderr
 hostname kxvm 2>/dev/null
 ip link set lo up 2>/dev/null
 

@@ -1,11 +1,13 @@
 #!/bin/bash
 # The USB checks, run inside the test virtual machine as root:
-#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL
+#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR [--program-run]
 # Each step prints one line with its result and time; the status is the number of failed steps.
 set -u
 transport_test=$1
 sim=$2
 kxcontrol=$3
+plugins=$4
+program_run=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 export KX_REQUIRE_UHID=1
@@ -69,9 +71,8 @@ transport_test_as_nobody() {
 step "kx-device-sim without access to /dev/uhid" sim_refuses_without_access
 step "transport tests (root)" transport_tests_as_root
 step "inaccessible node (nobody)" transport_test_as_nobody
-if [[ -x $here/guest-gui.sh ]]; then
-    step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim"
-fi
+step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins" \
+    $program_run
 
 rm -rf "$scratch"
 exit "$failed"
