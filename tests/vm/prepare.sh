@@ -91,9 +91,19 @@ EOF
 chmod 755 "$ird/init"
 (cd "$ird" && find . | "$busybox" cpio -o -H newc 2>/dev/null) >"$work/initramfs.cpio"
 
+# The guest loads only the HID and USB drivers from the package; the rest is not kept.
+kernel=$work/root/lib/modules/$kver/kernel
+for d in "$kernel"/* "$kernel"/drivers/* "$kernel"/fs/*; do
+    case ${d#"$kernel"/} in
+    drivers | fs | drivers/hid | drivers/usb | fs/configfs) ;;
+    *) rm -rf "$d" ;;
+    esac
+done
+rm -rf "$work/root/usr" "$work/root/boot"
+depmod -b "$work/root" "$kver"
+
 rm -rf "$cache/root"
 mv "$work/root" "$cache/root"
-rm -f "$cache/root"/boot/vmlinuz-*
 mv "$work/vmlinux" "$cache/vmlinux"
 mv "$work/initramfs.cpio" "$cache/initramfs.cpio"
 echo "$kver" >"$cache/kver"
