@@ -108,24 +108,32 @@ save_step() {
     until_ok 5 "Save Step added no step" test "$(text prg)" != "$before"
 }
 
+# A two-step program: the settings at start, then the changed ones.
+save_step
+change_settings
+save_step
+echo "gui: program text:"
+text prg | tr "\r" "\n" | grep -v "^$"
+[[ -z $(reports) ]] || fail "reports sent though no command was given"
+
+# Test Step sends the current settings; the device's reply shows in the status window.
+click rn
+until_ok 5 "Test Step did not give the busy look" busy_look
+until_ok 10 "the window did not return to the idle look after Test Step" idle_look
+shows dsp "Command Executed" || fail "the status window does not show the Run Step reply"
+# Set RunTime writes bytes 0 to 2 (10 minutes: 17) and leaves the rest as Test Step left it.
+click Command5
+until_ok 5 "the status window does not show the Set Run Time reply" shows dsp "Master Time Set"
+expected=$'03 04 05 01 64 14 1D 00\n06 11 05 01 64 14 1D 00'
+
 if [[ $program_run == --program-run ]]; then
-    # A two-step program, the first with the settings at start, run once through Run File.
-    save_step
-    change_settings
-    save_step
-    echo "gui: program text:"
-    text prg | tr -d '\r'
     click Command6
-    until_ok 20 "the program run sent no two reports" test "$(reports | wc -l)" -ge 2
+    expected+=$'\n03 01 05 00 64 14 1F 00\n03 04 05 01 64 14 1D 00'
+    until_ok 20 "the program run sent no two reports" test "$(reports | wc -l)" -ge 4
     until_ok 10 "the window did not return to the idle look after the run" idle_look
-    expected=$'03 01 05 00 64 14 1F 00\n03 04 05 01 64 14 1D 00'
-    [[ $(reports) == "$expected" ]] || fail "reports differ from: $expected"
-    shows dsp "Command Executed" || fail "the status window does not show the reply"
-else
-    change_settings
-    sleep 0.3
-    [[ -z $(reports) ]] || fail "reports sent though no command was given"
 fi
+sleep 0.3
+[[ $(reports) == "$expected" ]] || fail "the reports differ from"$'\n'"$expected"
 echo "gui: the controller received:"
 sed -n 's/^\(report\|reply\) /  &/p' "$sim_log"
 
