@@ -18,12 +18,21 @@ using kx::HidapiTransport;
 
 namespace {
 
+// Arguments every simulator gets: tests/vm runs the tests once more with --usb-gadget, on a
+// real USB device seen by the USB HID driver.
+QStringList extraSimArgs() {
+    return qEnvironmentVariable("KX_SIM_EXTRA_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+bool viaUsbGadget() {
+    return extraSimArgs().contains(QLatin1String("--usb-gadget"));
+}
+
 // One simulated controller: a kx-device-sim process. Plugged while it runs.
 class Sim {
 public:
     explicit Sim(QStringList args = {}) {
         m_proc.setProgram(QStringLiteral(KX_DEVICE_SIM_PATH));
-        m_proc.setArguments(args);
+        m_proc.setArguments(args + extraSimArgs());
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
         m_proc.start();
     }
@@ -251,6 +260,8 @@ void TestHidapiTransport::writeReplyRead() {
     QFETCH(int, replyCode);
     if (geteuid() != 0)
         QSKIP("needs root to create uhid devices");
+    if (simArgs.contains(QLatin1String("--reply-size")) && viaUsbGadget())
+        QSKIP("a USB HID function sends reports of its own length");
 
     Sim sim(simArgs);
     const QString node = sim.waitForNode();
@@ -396,7 +407,9 @@ void TestHidapiTransport::stopWithOpenDevicesLeavesNoThread() {
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 4, 3000);
     QCOMPARE(t->workerCount(), 2);
     t.reset();
-    QVERIFY(b.waitForLine(QStringLiteral("close"), 2000));
+    // The kernel tells a uhid device when its last user closed it.
+    if (!viaUsbGadget())
+        QVERIFY(b.waitForLine(QStringLiteral("close"), 2000));
 }
 
 // Run as an unprivileged user with a device already plugged whose node is root's (mode 0600).

@@ -78,7 +78,6 @@ pids+=($!)
 until_ok 10 "Xvfb did not start" test -s "$scratch/display"
 export DISPLAY=:$(<"$scratch/display")
 
-LSAN_OPTIONS=suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS} \
 KX_PROBE_FILE=$map QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=kxprobe QT_QPA_PLATFORM=xcb \
     "$kxcontrol" >"$scratch/kxcontrol.log" 2>&1 &
 app=$!

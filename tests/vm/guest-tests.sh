@@ -12,13 +12,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 export KX_REQUIRE_UHID=1
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 failed=0
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
 
 as_nobody() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
-        env HOME="$scratch/nobody" QT_QPA_PLATFORM=offscreen "$@"
+        env HOME="$scratch/nobody" QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="$LSAN_OPTIONS" "$@"
 }
 
 step() {
@@ -71,6 +72,20 @@ transport_test_as_nobody() {
 step "kx-device-sim without access to /dev/uhid" sim_refuses_without_access
 step "transport tests (root)" transport_tests_as_root
 step "inaccessible node (nobody)" transport_test_as_nobody
+# The same tests on a real USB device: a gadget on dummy_hcd, seen by the USB HID driver.
+usb_gadget_ready() {
+    # Two controllers, for the tests that plug two devices at once.
+    modprobe -d "$kxmods" dummy_hcd num=2 &&
+        modprobe -d "$kxmods" -a libcomposite usb_f_hid usbhid &&
+        mount -t configfs configfs /sys/kernel/config &&
+        test -d /sys/kernel/config/usb_gadget
+}
+transport_tests_on_usb_gadget() {
+    usb_gadget_ready || return 1
+    KX_SIM_EXTRA_ARGS=--usb-gadget "$transport_test" -maxwarnings 0
+}
+
+step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
 step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins" \
     $program_run
 
