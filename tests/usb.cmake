@@ -13,18 +13,11 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   set_target_properties(kxprobe PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins/generic)
 
-  # Whether the window test also runs a two-step program through "Run File".
-  option(KX_VM_PROGRAM_RUN "The machine's window test runs a program on the controller" OFF)
-  set(program_run)
-  if(KX_VM_PROGRAM_RUN)
-    set(program_run --program-run)
-  endif()
-
   add_test(NAME vm_usb
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 110
             ${CMAKE_CURRENT_LIST_DIR}/vm/guest-tests.sh
             $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>
-            $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins ${program_run})
+            $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins)
   # Where qemu or the kernel package cannot be had the step says so and is skipped.
   set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

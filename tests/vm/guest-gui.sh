@@ -1,6 +1,6 @@
 #!/bin/bash
 # The program itself on a simulated controller, inside the test virtual machine:
-#   guest-gui.sh KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR [--program-run]
+#   guest-gui.sh KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR
 # The unchanged kxcontrol runs on an Xvfb display and is driven with real X input (xdotool);
 # the kxprobe plugin tells where each control is and what it shows. kx-device-sim's log must
 # show exactly the reports the operator's actions call for.
@@ -8,7 +8,6 @@ set -u
 kxcontrol=$1
 sim=$2
 plugins=$3
-program_run=${4:-}
 
 scratch=$(mktemp -d)
 map=$scratch/map
@@ -72,6 +71,9 @@ unplug() {
     wait "$sim_pid"
 }
 reports() { sed -n 's/^report [0-9]* \([0-9A-F ]*\) =.*/\1/p' "$sim_log"; }
+# Conditions for until_ok, looked at afresh each time.
+reports_at_least() { (($(reports | wc -l) >= $1)); }
+prg_differs_from() { [[ $(text prg) != "$1" ]]; }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 pids+=($!)
@@ -104,7 +106,7 @@ save_step() {
     local before
     before=$(text prg)
     click Command7
-    until_ok 5 "Save Step added no step" test "$(text prg)" != "$before"
+    until_ok 5 "Save Step added no step" prg_differs_from "$before"
 }
 
 # A two-step program: the settings at start, then the changed ones.
@@ -125,12 +127,11 @@ click Command5
 until_ok 5 "the status window does not show the Set Run Time reply" shows dsp "Master Time Set"
 expected=$'03 04 05 01 64 14 1D 00\n06 11 05 01 64 14 1D 00'
 
-if [[ $program_run == --program-run ]]; then
-    click Command6
-    expected+=$'\n03 01 05 00 64 14 1F 00\n03 04 05 01 64 14 1D 00'
-    until_ok 20 "the program run sent no two reports" test "$(reports | wc -l)" -ge 4
-    until_ok 10 "the window did not return to the idle look after the run" idle_look
-fi
+# Run File plays the program once: each step waits for the device's reply.
+click Command6
+expected+=$'\n03 01 05 00 64 14 1F 00\n03 04 05 01 64 14 1D 00'
+until_ok 20 "the program run sent no two reports" reports_at_least 4
+until_ok 10 "the window did not return to the idle look after the run" idle_look
 sleep 0.3
 [[ $(reports) == "$expected" ]] || fail "the reports differ from"$'\n'"$expected"
 echo "gui: the controller received:"
@@ -145,7 +146,7 @@ until_ok 10 "plugging in again did not give the idle look" idle_look
 
 # End Program from its menu.
 click pgc
-until_ok 5 "the Program menu did not open" test -n "$(field epg 3)"
+until_ok 5 "the Program menu did not open" eval '[[ -n $(field epg 3) ]]'
 click epg
 for _ in $(seq 100); do
     kill -0 "$app" 2>/dev/null || break
