@@ -363,6 +363,9 @@ void HidapiTransport::retire(std::unique_ptr<Device> device) {
         device->shared->stop = true;
         device->shared->wake.notify_all();
     }
+    // A worker that has already ended (a node it could not open) was joined then.
+    if (!device->thread.joinable())
+        return;
     // Joined when the worker says it has finished, so the GUI thread never waits for a read.
     m_retired.push_back(std::move(device));
 }
