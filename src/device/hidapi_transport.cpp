@@ -17,6 +17,13 @@
 #include <set>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace kx {
 
@@ -28,6 +35,101 @@ std::mutex &hidapiGlobalLock() {
     static std::mutex lock;
     return lock;
 }
+
+enum class OpenError { None, Gone, Denied };
+
+#ifdef __linux__
+// One open hidraw node, used directly. hidapi 0.13.1's hid_open_path frees the device and then
+// writes an error message into it when the node vanishes between open() and the descriptor
+// ioctl (a device pulled during the open), which corrupts the heap; the kernel interface itself
+// is four system calls. hidapi still lists the devices.
+class DeviceHandle {
+public:
+    DeviceHandle() = default;
+    DeviceHandle(const DeviceHandle &) = delete;
+    DeviceHandle &operator=(const DeviceHandle &) = delete;
+    ~DeviceHandle() { close(); }
+
+    OpenError open(const std::string &node, quint16 vendorId, quint16 productId) {
+        m_fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0)
+            return errno == EACCES || errno == EPERM ? OpenError::Denied : OpenError::Gone;
+        // The node may already belong to another device than the one listed.
+        hidraw_devinfo info{};
+        if (::ioctl(m_fd, HIDIOCGRAWINFO, &info) < 0 ||
+            static_cast<quint16>(info.vendor) != vendorId ||
+            static_cast<quint16>(info.product) != productId) {
+            close();
+            return OpenError::Gone;
+        }
+        return OpenError::None;
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    void write(const QByteArray &report) {
+        [[maybe_unused]] ssize_t n = ::write(m_fd, report.constData(), report.size());
+    }
+    // > 0: bytes read; 0: nothing within the timeout; < 0: the device is gone.
+    int read(unsigned char *buf, std::size_t size, int timeoutMs) {
+        pollfd pfd{m_fd, POLLIN, 0};
+        const int r = ::poll(&pfd, 1, timeoutMs);
+        if (r < 0)
+            return errno == EINTR ? 0 : -1;
+        if (r == 0)
+            return 0;
+        if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return -1;
+        const ssize_t n = ::read(m_fd, buf, size);
+        if (n < 0)
+            return errno == EAGAIN || errno == EINTR ? 0 : -1;
+        return static_cast<int>(n);
+    }
+    void close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+#else
+// One open device through hidapi.
+class DeviceHandle {
+public:
+    DeviceHandle() = default;
+    DeviceHandle(const DeviceHandle &) = delete;
+    DeviceHandle &operator=(const DeviceHandle &) = delete;
+    ~DeviceHandle() { close(); }
+
+    OpenError open(const std::string &node, quint16, quint16) {
+        {
+            std::lock_guard guard(hidapiGlobalLock());
+            m_handle = hid_open_path(node.c_str());
+        }
+        if (m_handle)
+            return OpenError::None;
+        if (::access(node.c_str(), F_OK) != 0)
+            return OpenError::Gone;
+        return ::access(node.c_str(), R_OK | W_OK) != 0 ? OpenError::Denied : OpenError::Gone;
+    }
+    bool isOpen() const { return m_handle != nullptr; }
+    void write(const QByteArray &report) {
+        hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                  static_cast<size_t>(report.size()));
+    }
+    int read(unsigned char *buf, std::size_t size, int timeoutMs) {
+        return hid_read_timeout(m_handle, buf, size, timeoutMs);
+    }
+    void close() {
+        if (m_handle)
+            hid_close(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    hid_device *m_handle = nullptr;
+};
+#endif
 
 } // namespace
 
@@ -277,70 +379,66 @@ void HidapiTransport::addDevice(const QString &path) {
             this, [this, id, f] { (this->*f)(id); }, Qt::QueuedConnection);
     };
 
-    device->thread = std::thread([this, id, node, attempts, readTimeout, shared, post] {
-        auto stopping = [&] {
-            std::lock_guard guard(shared->lock);
-            return shared->stop;
-        };
-
-        // Open, retrying while the node exists but refuses us.
-        hid_device *handle = nullptr;
-        const auto seen = std::chrono::steady_clock::now();
-        bool denied = false;
-        for (int at : attempts) {
-            {
-                std::unique_lock guard(shared->lock);
-                if (shared->wake.wait_until(guard, seen + std::chrono::milliseconds(at),
-                                            [&] { return shared->stop; }))
-                    break;
-            }
-            {
-                std::lock_guard guard(hidapiGlobalLock());
-                handle = hid_open_path(node.c_str());
-            }
-            if (handle)
-                break;
-            if (::access(node.c_str(), F_OK) != 0) {
-                denied = false;
-                break; // vanished between the notification and the open
-            }
-            denied = ::access(node.c_str(), R_OK | W_OK) != 0;
-        }
-        if (!handle) {
-            if (!stopping())
-                post(denied ? &HidapiTransport::workerInaccessible : &HidapiTransport::workerGone);
-            post(&HidapiTransport::workerFinished);
-            return;
-        }
-
-        post(&HidapiTransport::workerOpened);
-        unsigned char buf[65];
-        bool lost = false;
-        while (!lost) {
-            std::deque<QByteArray> writes;
-            {
+    const quint16 vendorId = m_options.vendorId;
+    const quint16 productId = m_options.productId;
+    device->thread =
+        std::thread([this, id, node, attempts, readTimeout, vendorId, productId, shared, post] {
+            auto stopping = [&] {
                 std::lock_guard guard(shared->lock);
-                if (shared->stop)
+                return shared->stop;
+            };
+
+            // Open, retrying while the node exists but refuses us.
+            DeviceHandle handle;
+            const auto seen = std::chrono::steady_clock::now();
+            OpenError error = OpenError::Gone;
+            for (int at : attempts) {
+                {
+                    std::unique_lock guard(shared->lock);
+                    if (shared->wake.wait_until(guard, seen + std::chrono::milliseconds(at),
+                                                [&] { return shared->stop; }))
+                        break;
+                }
+                error = handle.open(node, vendorId, productId);
+                // A node that vanished between the notification and the open is not retried.
+                if (error != OpenError::Denied)
                     break;
-                writes.swap(shared->writes);
             }
-            for (const QByteArray &w : writes)
-                hid_write(handle, reinterpret_cast<const unsigned char *>(w.constData()),
-                          static_cast<size_t>(w.size()));
-            const int n = hid_read_timeout(handle, buf, sizeof buf, readTimeout);
-            if (n > 0) {
-                QByteArray data(reinterpret_cast<const char *>(buf), n);
-                QMetaObject::invokeMethod(
-                    this, [this, id, data] { workerInput(id, data); }, Qt::QueuedConnection);
-            } else if (n < 0) {
-                lost = true;
+            if (!handle.isOpen()) {
+                if (!stopping())
+                    post(error == OpenError::Denied ? &HidapiTransport::workerInaccessible
+                                                    : &HidapiTransport::workerGone);
+                post(&HidapiTransport::workerFinished);
+                return;
             }
-        }
-        hid_close(handle);
-        if (lost && !stopping())
-            post(&HidapiTransport::workerLost);
-        post(&HidapiTransport::workerFinished);
-    });
+
+            post(&HidapiTransport::workerOpened);
+            unsigned char buf[65];
+            bool lost = false;
+            while (!lost) {
+                std::deque<QByteArray> writes;
+                {
+                    std::lock_guard guard(shared->lock);
+                    if (shared->stop)
+                        break;
+                    writes.swap(shared->writes);
+                }
+                for (const QByteArray &w : writes)
+                    handle.write(w);
+                const int n = handle.read(buf, sizeof buf, readTimeout);
+                if (n > 0) {
+                    QByteArray data(reinterpret_cast<const char *>(buf), n);
+                    QMetaObject::invokeMethod(
+                        this, [this, id, data] { workerInput(id, data); }, Qt::QueuedConnection);
+                } else if (n < 0) {
+                    lost = true;
+                }
+            }
+            handle.close();
+            if (lost && !stopping())
+                post(&HidapiTransport::workerLost);
+            post(&HidapiTransport::workerFinished);
+        });
     m_devices.emplace(path, std::move(device));
 }
 

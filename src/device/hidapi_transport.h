@@ -1,9 +1,11 @@
-// The transport for real devices: hidapi's hidraw backend for the reports, libudev for hot-plug.
+// The transport for real devices: hidapi lists them, libudev watches for hot-plug, and the
+// reports go through the hidraw node (on Linux directly, elsewhere through hidapi).
 //
 // Every open device has a worker thread of its own that opens it, writes to it, reads from it
-// and closes it (hidapi wants every call on one handle from one thread). The GUI thread owns
-// the list of devices and the hot-plug watch; workers hand their events to it as queued calls,
-// so listeners see arrivals, reports and removals on the GUI thread in the order they happened.
+// and closes it (hidapi wants every call on one handle from one thread, and a read may block). The
+// GUI thread owns the list of devices and the hot-plug watch; workers hand their events to it as
+// queued calls, so listeners see arrivals, reports and removals on the GUI thread in the order they
+// happened.
 #pragma once
 
 #include "transport.h"
