@@ -15,6 +15,13 @@ export LSAN_OPTIONS=suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 failed=0
 scratch=$(mktemp -d)
 chmod 755 "$scratch"
+# The build may sit in a folder that only root can enter (a clone made under mktemp -d): the
+# unprivileged runs use copies in the guest's own scratch folder.
+mkdir "$scratch/bin"
+cp "$transport_test" "$sim" "$scratch/bin/"
+chmod 755 "$scratch/bin" "$scratch/bin/"*
+nobody_transport_test=$scratch/bin/$(basename "$transport_test")
+nobody_sim=$scratch/bin/$(basename "$sim")
 
 as_nobody() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
@@ -36,7 +43,7 @@ step() {
 # The simulator explains what is wrong when it may not use /dev/uhid.
 sim_refuses_without_access() {
     local msg rc
-    msg=$(as_nobody "$sim" 2>&1)
+    msg=$(as_nobody "$nobody_sim" 2>&1)
     rc=$?
     echo "$msg"
     [[ $rc -ne 0 && $msg == *"no permission to open /dev/uhid"* ]]
@@ -59,7 +66,7 @@ transport_test_as_nobody() {
     ls -l "$node"
     mkdir -p "$scratch/nobody"
     chown nobody "$scratch/nobody"
-    out=$(as_nobody KX_INACCESSIBLE_NODE="$node" "$transport_test" \
+    out=$(as_nobody KX_INACCESSIBLE_NODE="$node" "$nobody_transport_test" \
         inaccessibleNodeIsDiagnosedNotAnnounced 2>&1)
     rc=$?
     kill "$pid"

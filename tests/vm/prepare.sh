@@ -13,7 +13,10 @@ PATH=$PATH:/sbin:/usr/sbin
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 
-if [[ -s $cache/vmlinux && -s $cache/initramfs.cpio && -s $cache/kver ]]; then
+# What is made depends on this script; a changed script makes it anew.
+stamp=$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
+if [[ -s $cache/vmlinux && -s $cache/initramfs.cpio && -s $cache/kver &&
+    $(cat "$cache/stamp" 2>/dev/null) == "$stamp" ]]; then
     exit 0
 fi
 
@@ -78,8 +81,12 @@ grep -qx 9p.ko "$work/insmod.list" || missing "the 9p module was not found"
     cat <<'EOF'
 bb=/bin/busybox
 $bb mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=512000,cache=loose hostroot /newroot || exec $bb sh
-$bb mount -t tmpfs -o mode=1777 tmpfs /newroot/tmp
 $bb mount -t tmpfs -o mode=755 tmpfs /newroot/run
+# The guest gets a fresh /tmp; the host's stays reachable under /run/host-tmp, for a build
+# tree that lives there.
+$bb mkdir -p /newroot/run/host-tmp
+$bb mount --bind /newroot/tmp /newroot/run/host-tmp
+$bb mount -t tmpfs -o mode=1777 tmpfs /newroot/tmp
 $bb mkdir -p /newroot/run/vm-out
 $bb mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 results /newroot/run/vm-out
 $bb mount --move /dev /newroot/dev
@@ -107,3 +114,4 @@ mv "$work/root" "$cache/root"
 mv "$work/vmlinux" "$cache/vmlinux"
 mv "$work/initramfs.cpio" "$cache/initramfs.cpio"
 echo "$kver" >"$cache/kver"
+echo "$stamp" >"$cache/stamp"

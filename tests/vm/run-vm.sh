@@ -34,6 +34,13 @@ cache=$(cd "$cache" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 {
+    # The guest has a fresh /tmp: folders of the host's /tmp that the job needs are put back.
+    for p in "$PWD" "$here" "$@"; do
+        [[ $p == /tmp/?* ]] || continue
+        top=${p#/tmp/}
+        top=${top%%/*}
+        printf 'mkdir -p /tmp/%q && mount --bind /run/host-tmp/%q /tmp/%q\n' "$top" "$top" "$top"
+    done | sort -u
     printf 'cd %q 2>/dev/null\n' "$PWD"
     printf 'exec /bin/bash %q' "$here/guest-main.sh"
     printf ' %q' "$@"
