@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -100,6 +101,7 @@ private slots:
     void settingsDisplays();
     void settingsStayUsableWhenBusy();
 
+    void deviceProblemIsShownWithoutBlocking();
     void freezeAndThawTouchNineControls();
     void closeDetachesTwice();
     void endProgramDetachesOnce();
@@ -580,6 +582,23 @@ void ShellTest::settingsStayUsableWhenBusy() {
     // Typing into a display changes nothing but its text.
     f.sectxt->setText(QStringLiteral("33"));
     QCOMPARE(f.sec->value(), 5);
+}
+
+void ShellTest::deviceProblemIsShownWithoutBlocking() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    const QString advice = QStringLiteral("The controller at /dev/hidraw7 cannot be opened.");
+    emit rig.transport->diagnostic(advice);
+    QMessageBox *shown = nullptr;
+    QTRY_VERIFY((shown = f.findChild<QMessageBox *>()) && shown->isVisible());
+    QCOMPARE(shown->text(), advice);
+    QCOMPARE(shown->windowTitle(), MainForm::AppTitle);
+    QVERIFY(!QApplication::activeModalWidget()); // the window goes on working meanwhile
+    rig.reply(3);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Executed"));
+    shown->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!f.findChild<QMessageBox *>());
 }
 
 void ShellTest::freezeAndThawTouchNineControls() {

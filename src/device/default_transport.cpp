@@ -1,10 +1,14 @@
 #include "default_transport.h"
 
+#ifdef KX_HAVE_HIDAPI
+#include "hidapi_transport.h"
+#endif
+
 namespace kx {
 
 namespace {
 
-// Until the USB transport exists the program sees no devices.
+// Where the program is built without hidapi it sees no devices.
 class NoDevices final : public Transport {
 public:
     void start() override {}
@@ -15,7 +19,11 @@ public:
 } // namespace
 
 std::unique_ptr<Transport> makeDefaultTransport() {
+#ifdef KX_HAVE_HIDAPI
+    return std::make_unique<HidapiTransport>();
+#else
     return std::make_unique<NoDevices>();
+#endif
 }
 
 } // namespace kx

@@ -6,6 +6,12 @@ list(APPEND KX_DEVICE_SOURCES
   src/device/fault_plan.cpp
   src/device/default_transport.cpp
 )
+if(HIDAPI_FOUND)
+  list(APPEND KX_DEVICE_SOURCES
+    src/device/hidapi_transport.h
+    src/device/hidapi_transport.cpp
+  )
+endif()
 list(APPEND KX_WINDOW_SOURCES
   src/device/hiddll_interface.cpp
   src/device/device_link.cpp

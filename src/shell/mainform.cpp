@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -263,6 +264,7 @@ void MainForm::buildControls() {
 }
 
 void MainForm::connectHandlers() {
+    connect(HidLink::notifier(), &HidLink::Notifier::diagnostic, this, &MainForm::showDiagnostic);
     connect(frq, &QScrollBar::valueChanged, this, &MainForm::on_frq_valueChanged);
     connect(sec, &QScrollBar::valueChanged, this, &MainForm::on_sec_valueChanged);
     connect(maxt, &QScrollBar::valueChanged, this, &MainForm::on_maxt_valueChanged);
@@ -293,6 +295,14 @@ void MainForm::startUp() {
     const std::int32_t handle =
         HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
     HidLink::SetReadNotify(handle, true);
+}
+
+void MainForm::showDiagnostic(const QString &message) {
+    qWarning("%s", qPrintable(message));
+    auto *box = new QMessageBox(QMessageBox::Warning, AppTitle, message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void MainForm::freeze() {

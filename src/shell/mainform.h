@@ -107,6 +107,8 @@ protected:
 
 private:
     void buildControls();
+    // Tells the operator what the device layer found wrong, without blocking the window.
+    void showDiagnostic(const QString &message);
     void connectHandlers();
     void startUp();
 

@@ -1,0 +1,317 @@
+#!/usr/bin/env bash
+# Checks the Debian package of kxcontrol: its control fields and dependencies, its file list and
+# modes, the desktop entry, the AppStream metainfo, the udev rule, the maintainer scripts (with a
+# stand-in udevadm) and the libraries of its binaries. As root it also installs the package with
+# dpkg -i, starts the installed program offscreen, and removes the package again.
+#
+# usage: packaging/test-package.sh VERSION BUILD_DIR [CPACK]   build the package from a built tree
+#        packaging/test-package.sh VERSION FILE.deb            check a package built before
+#
+# KX_PACKAGE_TEST_NO_INSTALL=1 leaves out the installation even as root.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    sed -n '8,9p' "$0" >&2
+    exit 2
+fi
+version=$1
+from=$2
+cpack=${3:-cpack}
+app_id=org.kxcontrol.kxcontrol
+
+failures=0
+ok() { echo "ok    $*"; }
+bad() {
+    echo "FAIL  $*"
+    failures=$((failures + 1))
+}
+skip() { echo "skip  $*"; }
+# check DESCRIPTION COMMAND...: runs the command quietly, shows its output when it fails.
+check() {
+    local what=$1 out
+    shift
+    if out=$("$@" 2>&1); then
+        ok "$what"
+    else
+        bad "$what"
+        [ -z "$out" ] || printf '%s\n' "$out" | sed 's/^/      /'
+    fi
+}
+
+work=$(mktemp -d)
+installed_here=0
+cleanup() {
+    if [ "$installed_here" = 1 ]; then
+        dpkg --purge kxcontrol >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the package file -------------------------------------------------------------------------
+if [ -f "$from" ]; then
+    deb=$from
+else
+    if ! "$cpack" --config "$from/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+        cat "$work/cpack.log"
+        bad "cpack builds the package"
+        exit 1
+    fi
+    deb=$(find "$work/out" -maxdepth 1 -name '*.deb')
+fi
+arch=$(dpkg --print-architecture)
+if [ "$(basename "$deb")" = "kxcontrol_${version}_${arch}.deb" ]; then
+    ok "package file $(basename "$deb")"
+else
+    bad "package file is named kxcontrol_${version}_${arch}.deb, not $(basename "$deb")"
+fi
+
+# --- control fields ---------------------------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kxcontrol ] && ok "Package: kxcontrol" || bad "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] && ok "Version: $version" || bad "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] && ok "Architecture: $arch" ||
+    bad "Architecture: $(field Architecture)"
+depends=$(field Depends)
+echo "      Depends: $depends"
+# has_dep NAME: NAME is one of the packages in Depends (with or without a version).
+has_dep() { printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | grep -qx "$1"; }
+for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1; do
+    has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
+done
+
+# --- file list and modes ----------------------------------------------------------------------
+expected=$(
+    sort <<EOF
+./usr/bin/kx-device-sim
+./usr/bin/kxcontrol
+./usr/lib/udev/rules.d/70-kxcontrol.rules
+./usr/share/applications/$app_id.desktop
+./usr/share/doc/kxcontrol/README.md
+./usr/share/doc/kxcontrol/docs/window.png
+./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+./usr/share/metainfo/$app_id.metainfo.xml
+EOF
+)
+listing=$(dpkg-deb -c "$deb")
+files=$(printf '%s\n' "$listing" | awk '$1 !~ /^d/ { print $6 }' | sort)
+if [ "$files" = "$expected" ]; then
+    ok "file list ($(printf '%s\n' "$files" | wc -l) files)"
+else
+    bad "file list differs from the expected one (< expected, > in the package):"
+    diff <(printf '%s\n' "$expected") <(printf '%s\n' "$files") | grep '^[<>]' | sed 's/^/      /'
+fi
+modes=$(printf '%s\n' "$listing" | awk '
+    $2 != "root/root" { print "owner " $2 ": " $6 }
+    substr($1, 9, 1) == "w" { print "world-writable: " $6 }
+    $1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print $1 ": " $6 }
+    $1 ~ /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print $1 ": " $6 }')
+[ -z "$modes" ] && ok "owners root/root, modes 755 (bin) and 644, nothing world-writable" || {
+    bad "owners or modes:"
+    printf '%s\n' "$modes" | sed 's/^/      /'
+}
+
+root=$work/root
+ctrl=$work/control
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -e "$deb" "$ctrl"
+
+# --- desktop entry and icon -------------------------------------------------------------------
+desktop=$root/usr/share/applications/$app_id.desktop
+if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then
+    ok "desktop-file-validate $app_id.desktop"
+else
+    bad "desktop-file-validate $app_id.desktop:"
+    printf '%s\n' "$out" | sed 's/^/      /'
+fi
+exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$root/usr/bin/$exec_cmd" ] && ok "Exec=$exec_cmd is in the package" ||
+    bad "Exec=$exec_cmd is not an executable of the package"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+svg=$root/usr/share/icons/hicolor/scalable/apps/$icon.svg
+if [ -f "$svg" ] && grep -q '<svg[ >]' "$svg" && grep -q 'viewBox=' "$svg"; then
+    ok "Icon=$icon is a scalable hicolor icon of the package"
+else
+    bad "Icon=$icon has no SVG with a viewBox under hicolor/scalable/apps"
+fi
+if command -v python3 >/dev/null 2>&1; then
+    check "the icon is well-formed XML" python3 -c \
+        'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg"
+fi
+
+# --- AppStream metainfo -----------------------------------------------------------------------
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+if command -v appstreamcli >/dev/null 2>&1; then
+    check "appstreamcli validate $app_id.metainfo.xml" \
+        appstreamcli validate --no-net --pedantic "$metainfo"
+else
+    skip "appstreamcli is not installed: the metainfo is not validated"
+fi
+grep -q "<id>$app_id</id>" "$metainfo" && ok "metainfo id $app_id" || bad "metainfo id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
+    ok "metainfo launches $app_id.desktop" || bad "metainfo launchable is not $app_id.desktop"
+grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" &&
+    ok "metainfo release $version" || bad "metainfo has no dated release $version"
+
+# --- udev rule --------------------------------------------------------------------------------
+rule=$root/usr/lib/udev/rules.d/70-kxcontrol.rules
+rule_faults=$(awk '
+    /^[ \t]*(#|$)/ { next }
+    { lines++ }
+    /ACTION=="remove"/ && /GOTO="/ {
+        match($0, /GOTO="[^"]*"/); skip_label = substr($0, RSTART + 6, RLENGTH - 7)
+        if (!tagged) remove_first = 1
+    }
+    /SUBSYSTEM!="hidraw"/ && /GOTO="/ && !tagged { hidraw_only = 1 }
+    /TAG\+="uaccess"/ {
+        tagged = 1
+        if (!hidraw_only && $0 !~ /SUBSYSTEM=="hidraw"/) print "a uaccess line not limited to hidraw: " $0
+        if ($0 ~ /ATTRS\{idVendor\}=="04d8"/ && $0 ~ /ATTRS\{idProduct\}=="fef3"/) matched = 1
+    }
+    /ATTRS\{id(Vendor|Product)\}=="[^"]*[A-F][^"]*"/ { print "upper-case hex never matches sysfs: " $0 }
+    /MODE[:]?="/ {
+        match($0, /MODE[:]?="[0-7]+"/); m = substr($0, RSTART, RLENGTH); gsub(/[^0-7]/, "", m)
+        d = substr(m, length(m), 1)
+        if (d == "2" || d == "3" || d == "6" || d == "7") print "world-writable mode: " $0
+    }
+    /^LABEL="/ { match($0, /LABEL="[^"]*"/); labels[substr($0, RSTART + 7, RLENGTH - 8)] = 1 }
+    END {
+        if (!lines) print "the rule file is empty"
+        if (!matched) print "no line tags 04d8:fef3 (ATTRS idVendor/idProduct) with uaccess"
+        if (!remove_first) print "remove events are not skipped before the first uaccess tag"
+        if (skip_label != "" && !(skip_label in labels)) print "GOTO=\"" skip_label "\" has no LABEL"
+    }' "$rule")
+[ -z "$rule_faults" ] &&
+    ok "udev rule: hidraw of 04d8:fef3 gets uaccess, remove skipped, no world-writable mode" || {
+    bad "udev rule:"
+    printf '%s\n' "$rule_faults" | sed 's/^/      /'
+}
+
+# --- maintainer scripts -----------------------------------------------------------------------
+for s in postinst postrm; do
+    [ "$(stat -c %a "$ctrl/$s" 2>/dev/null)" = 755 ] && ok "$s is there with mode 755" ||
+        bad "$s is missing or not mode 755"
+done
+# A stand-in udevadm that records its arguments; "control" answers with $STUB_CONTROL_RC, as the
+# real one fails when no udev daemon runs.
+stub=$work/stub
+mkdir "$stub" "$work/nothing"
+cat >"$stub/udevadm" <<'EOF'
+#!/bin/sh
+echo "$*" >>"$STUB_LOG"
+[ "$1" = control ] && exit "${STUB_CONTROL_RC:-0}"
+exit 0
+EOF
+chmod 755 "$stub/udevadm"
+# maint SCRIPT CONTROL_RC PATH ARGS...: runs a maintainer script, prints its status and the
+# udevadm calls it made, one per line.
+maint() {
+    local script=$1 rc=$2 path=$3
+    shift 3
+    : >"$work/udevadm.log"
+    local status=0
+    env -i PATH="$path" STUB_LOG="$work/udevadm.log" STUB_CONTROL_RC="$rc" \
+        "$ctrl/$script" "$@" >/dev/null 2>&1 || status=$?
+    echo "exit $status"
+    cat "$work/udevadm.log"
+}
+expect_maint() {
+    local what=$1 want=$2 got
+    shift 2
+    got=$(maint "$@")
+    if [ "$got" = "$want" ]; then
+        ok "$what"
+    else
+        bad "$what: got"
+        printf '%s\n' "$got" | sed 's/^/      /'
+    fi
+}
+nl=$'\n'
+expect_maint "postinst with udevd: reloads the rules, triggers hidraw" \
+    "exit 0${nl}control --reload-rules${nl}trigger --subsystem-match=hidraw --action=change" \
+    postinst 0 "$stub" configure
+expect_maint "postinst where no udevd runs: succeeds and triggers nothing" \
+    "exit 0${nl}control --reload-rules" postinst 1 "$stub" configure
+expect_maint "postinst where udevadm is missing: succeeds" "exit 0" postinst 0 "$work/nothing" configure
+expect_maint "postinst on abort-upgrade: touches nothing" "exit 0" postinst 0 "$stub" abort-upgrade 1.0
+expect_maint "postrm on remove where no udevd runs: reloads, succeeds" \
+    "exit 0${nl}control --reload-rules" postrm 1 "$stub" remove
+
+# --- binaries ---------------------------------------------------------------------------------
+# Every library a binary links to directly must come from a package in Depends.
+for b in kxcontrol kx-device-sim; do
+    bin=$root/usr/bin/$b
+    lddout=$(ldd "$bin" 2>&1) || true
+    if printf '%s\n' "$lddout" | grep -q 'not found'; then
+        bad "$b: libraries not found:"
+        printf '%s\n' "$lddout" | grep 'not found' | sed 's/^/      /'
+        continue
+    fi
+    missing=""
+    for so in $(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(printf '%s\n' "$lddout" | awk -v so="$so" '$1 == so { print $3 }')
+        owner=""
+        for p in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr${path}"; do
+            owner=$(dpkg -S "$p" 2>/dev/null | head -1 | sed 's/[:,].*//') && [ -n "$owner" ] && break
+        done
+        if [ -z "$owner" ]; then
+            missing="$missing $so(no package)"
+        elif ! has_dep "$owner"; then
+            missing="$missing $so($owner)"
+        fi
+    done
+    [ -z "$missing" ] && ok "$b: every linked library comes from a dependency" ||
+        bad "$b: linked libraries outside Depends:$missing"
+done
+
+# --- installing it ----------------------------------------------------------------------------
+if [ "$(id -u)" -ne 0 ]; then
+    skip "not root: the package is not installed with dpkg -i"
+elif [ -n "${KX_PACKAGE_TEST_NO_INSTALL:-}" ]; then
+    skip "KX_PACKAGE_TEST_NO_INSTALL is set: the package is not installed"
+else
+    # Two test runs on one machine take turns (dpkg itself refuses a second caller).
+    exec 9</var/lib/dpkg
+    flock -w 600 9
+    if dpkg-query -W -f='${Status}' kxcontrol 2>/dev/null | grep -q 'ok installed'; then
+        skip "kxcontrol is installed on this machine already: it is left as it is"
+    else
+        installed_here=1
+        check "dpkg -i $(basename "$deb")" dpkg -i "$deb"
+        [ "$(dpkg-query -W -f='${Status}' kxcontrol 2>/dev/null)" = "install ok installed" ] &&
+            ok "dpkg-query: install ok installed" || bad "the package is not configured after dpkg -i"
+        absent=""
+        for f in $expected; do [ -e "${f#.}" ] || absent="$absent ${f#.}"; done
+        [ -z "$absent" ] && ok "every file is in place" || bad "missing after dpkg -i:$absent"
+        # The installed program starts and waits for events: still running after 3 s.
+        status=0
+        env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen HOME="$work" XDG_RUNTIME_DIR="$work" \
+            timeout 3 /usr/bin/kxcontrol >"$work/run.log" 2>&1 || status=$?
+        if [ "$status" = 124 ]; then
+            ok "installed kxcontrol starts (offscreen) and keeps running"
+        else
+            bad "installed kxcontrol ended with status $status:"
+            sed 's/^/      /' "$work/run.log"
+        fi
+        status=0
+        /usr/bin/kx-device-sim --no-such-option >/dev/null 2>"$work/sim.log" || status=$?
+        if [ "$status" = 2 ] && grep -q '^usage: kx-device-sim' "$work/sim.log"; then
+            ok "installed kx-device-sim runs (usage on a wrong option)"
+        else
+            bad "installed kx-device-sim: status $status"
+            sed 's/^/      /' "$work/sim.log"
+        fi
+        check "dpkg --purge kxcontrol" dpkg --purge kxcontrol
+        installed_here=0
+        left=""
+        for f in $expected; do [ ! -e "${f#.}" ] || left="$left ${f#.}"; done
+        [ -z "$left" ] && ok "every file is gone after removal" || bad "left after removal:$left"
+    fi
+    exec 9<&-
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"

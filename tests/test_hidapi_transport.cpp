@@ -1,0 +1,457 @@
+// The hidapi transport against real kernel HID devices made by kx-device-sim through /dev/uhid.
+// Runs in the test virtual machine (tests/vm), where /dev/uhid exists; elsewhere it skips.
+
+#include "device/hidapi_transport.h"
+#include "device/report_framing.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+using kx::HidapiTransport;
+
+namespace {
+
+// Arguments every simulator gets: tests/vm runs the tests once more with --usb-gadget, on a
+// real USB device seen by the USB HID driver.
+QStringList extraSimArgs() {
+    return qEnvironmentVariable("KX_SIM_EXTRA_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+bool viaUsbGadget() {
+    return extraSimArgs().contains(QLatin1String("--usb-gadget"));
+}
+
+// One simulated controller: a kx-device-sim process. Plugged while it runs.
+class Sim {
+public:
+    explicit Sim(QStringList args = {}) {
+        m_proc.setProgram(QStringLiteral(KX_DEVICE_SIM_PATH));
+        m_proc.setArguments(args + extraSimArgs());
+        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
+        m_proc.start();
+    }
+    ~Sim() { unplug(); }
+    Sim(const Sim &) = delete;
+    Sim &operator=(const Sim &) = delete;
+
+    // Waits for the kernel's hidraw node; empty on failure.
+    QString waitForNode() {
+        if (!waitForLine(QStringLiteral("node "), 5000))
+            return {};
+        for (const QString &l : m_lines)
+            if (l.startsWith(QLatin1String("node ")))
+                return l.mid(5);
+        return {};
+    }
+    bool waitForLine(const QString &prefix, int ms) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            collect();
+            for (const QString &l : m_lines)
+                if (l.startsWith(prefix))
+                    return true;
+            if (t.elapsed() > ms || m_proc.state() == QProcess::NotRunning)
+                return false;
+            m_proc.waitForReadyRead(50);
+        }
+    }
+    // Every "report ..." line: what reached the device, report-ID byte dropped.
+    QStringList reports() {
+        collect();
+        QStringList out;
+        for (const QString &l : m_lines)
+            if (l.startsWith(QLatin1String("report ")))
+                out << l.section(QLatin1Char(' '), 2, 9);
+        return out;
+    }
+    void unplug() {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            m_proc.waitForFinished(5000);
+        }
+        collect();
+    }
+    QString log() {
+        collect();
+        return m_lines.join(QLatin1Char('\n'));
+    }
+
+private:
+    void collect() {
+        m_buffer += m_proc.readAllStandardOutput();
+        m_buffer += m_proc.readAllStandardError();
+        int nl;
+        while ((nl = m_buffer.indexOf('\n')) >= 0) {
+            m_lines << QString::fromLocal8Bit(m_buffer.left(nl));
+            m_buffer.remove(0, nl + 1);
+        }
+    }
+    QProcess m_proc;
+    QByteArray m_buffer;
+    QStringList m_lines;
+};
+
+// Every signal of a transport, in the order the GUI thread saw them.
+struct Recorder {
+    explicit Recorder(HidapiTransport &t) {
+        QObject::connect(&t, &HidapiTransport::deviceArrived, &t,
+                         [this](const QString &p, quint16 v, quint16 pr) {
+                             events << QStringLiteral("arrived %1 %2:%3")
+                                           .arg(p)
+                                           .arg(v, 4, 16, QLatin1Char('0'))
+                                           .arg(pr, 4, 16, QLatin1Char('0'));
+                         });
+        QObject::connect(&t, &HidapiTransport::deviceRemoved, &t,
+                         [this](const QString &p) { events << QStringLiteral("removed ") + p; });
+        QObject::connect(&t, &HidapiTransport::inputReport, &t,
+                         [this](const QString &p, const QByteArray &d) {
+                             events << QStringLiteral("input %1 %2").arg(p, d.toHex(' '));
+                             inputs << d;
+                         });
+        QObject::connect(&t, &HidapiTransport::diagnostic, &t,
+                         [this](const QString &m) { diagnostics << m; });
+    }
+    int count(const QString &prefix) const {
+        int n = 0;
+        for (const QString &e : events)
+            n += e.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    QStringList events;
+    QList<QByteArray> inputs;
+    QStringList diagnostics;
+};
+
+HidapiTransport::Options fast(HidapiTransport::Watch watch = HidapiTransport::Watch::Automatic) {
+    HidapiTransport::Options o;
+    o.watch = watch;
+    o.pollIntervalMs = 300;
+    return o;
+}
+
+QByteArray frame(std::initializer_list<int> data8) {
+    kx::ReportBuffer b{};
+    int i = 1;
+    for (int v : data8)
+        b[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(v);
+    return kx::frameOutput(b);
+}
+
+} // namespace
+
+class TestHidapiTransport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void arrivalsAndRemovals_data();
+    void arrivalsAndRemovals();
+    void writeReplyRead_data();
+    void writeReplyRead();
+    void unplugWhileReplyAwaited_data();
+    void unplugWhileReplyAwaited();
+    void replugGetsANewDevice();
+    void vanishingRightAfterPlug();
+    void stopWithOpenDevicesLeavesNoThread();
+    void inaccessibleNodeIsDiagnosedNotAnnounced();
+};
+
+void TestHidapiTransport::initTestCase() {
+    const bool required = qEnvironmentVariableIsSet("KX_REQUIRE_UHID");
+    if (!QFile::exists(QStringLiteral("/dev/uhid"))) {
+        if (required)
+            QFAIL("/dev/uhid is missing");
+        QSKIP("needs /dev/uhid; runs in the test machine (tests/vm)");
+    }
+}
+
+void TestHidapiTransport::arrivalsAndRemovals_data() {
+    QTest::addColumn<HidapiTransport::Watch>("watch");
+    QTest::addColumn<QString>("source");
+    // No udevd runs in the test machine, so the monitor must listen to the kernel.
+    QTest::newRow("monitor") << HidapiTransport::Watch::Automatic << QStringLiteral("kernel");
+    QTest::newRow("polling") << HidapiTransport::Watch::Polling << QStringLiteral("polling");
+}
+
+void TestHidapiTransport::arrivalsAndRemovals() {
+    QFETCH(HidapiTransport::Watch, watch);
+    QFETCH(QString, source);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+
+    Sim before;
+    const QString first = before.waitForNode();
+    QVERIFY2(!first.isEmpty(), qPrintable(before.log()));
+
+    HidapiTransport t(fast(watch));
+    Recorder r(t);
+    t.start();
+    t.start(); // a second start changes nothing
+    QCOMPARE(t.watchSource(), source);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        r.events, QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3")},
+        3000);
+
+    Sim later;
+    const QString second = later.waitForNode();
+    QVERIFY(!second.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
+    QCOMPARE(r.events.last(), QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3"));
+    QCOMPARE(t.openPaths().size(), 2);
+
+    before.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
+    QCOMPARE(r.events.last(), QStringLiteral("removed ") + first);
+    QCOMPARE(t.openPaths(), QStringList{second});
+    QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 1, 2000);
+
+    t.stop();
+    QCOMPARE(t.workerCount(), 0);
+    QCOMPARE(t.watchSource(), QString());
+    // Stopping does not pretend the device was unplugged.
+    QCOMPARE(r.count(QStringLiteral("removed")), 1);
+}
+
+void TestHidapiTransport::writeReplyRead_data() {
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QString>("seen");     // as the device received it
+    QTest::addColumn<QByteArray>("reply"); // as read, empty for none
+    QTest::addColumn<int>("replyCode");    // inbuf[1] after storing the reply
+
+    const QByteArray r3 = QByteArray::fromHex("0300000000000000");
+    QTest::newRow("run step") << QStringList{"--time-scale", "0.01"}
+                              << frame({3, 2, 12, 1, 100, 8, 11, 0})
+                              << QStringLiteral("03 02 0C 01 64 08 0B 00") << r3 << 3;
+    QTest::newRow("store step") << QStringList{} << frame({1, 2, 12, 1, 100, 8, 11, 9})
+                                << QStringLiteral("01 02 0C 01 64 08 0B 09")
+                                << QByteArray::fromHex("0100000000000000") << 1;
+    QTest::newRow("set run time") << QStringList{} << frame({6, 42, 0, 0, 0, 0, 0, 0})
+                                  << QStringLiteral("06 2A 00 00 00 00 00 00")
+                                  << QByteArray::fromHex("0600000000000000") << 6;
+    QTest::newRow("no reply to read")
+        << QStringList{} << frame({2, 0, 0, 0, 0, 0, 0, 0})
+        << QStringLiteral("02 00 00 00 00 00 00 00") << QByteArray() << 0;
+    QTest::newRow("device not answering")
+        << QStringList{"--no-answer"} << frame({5, 0, 0, 0, 0, 0, 0, 0})
+        << QStringLiteral("05 00 00 00 00 00 00 00") << QByteArray() << 0;
+    // A reply longer than the report reaches the program whole; only 8 bytes are stored.
+    QTest::newRow("long reply") << QStringList{"--reply-size", "12"}
+                                << frame({5, 0, 0, 0, 0, 0, 0, 0})
+                                << QStringLiteral("05 00 00 00 00 00 00 00")
+                                << QByteArray::fromHex("050000000000000000000000") << 5;
+    // The kernel drops input reports shorter than the descriptor's 8 bytes.
+    QTest::newRow("short reply") << QStringList{"--reply-size", "5"}
+                                 << frame({5, 0, 0, 0, 0, 0, 0, 0})
+                                 << QStringLiteral("05 00 00 00 00 00 00 00") << QByteArray() << 0;
+}
+
+void TestHidapiTransport::writeReplyRead() {
+    QFETCH(QStringList, simArgs);
+    QFETCH(QByteArray, report);
+    QFETCH(QString, seen);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, replyCode);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    if (simArgs.contains(QLatin1String("--reply-size")) && viaUsbGadget())
+        QSKIP("a USB HID function sends reports of its own length");
+
+    Sim sim(simArgs);
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    HidapiTransport t(fast());
+    Recorder r(t);
+    QVERIFY(!t.write(node, report)); // not started, nothing open
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    QVERIFY(!t.write(QStringLiteral("/dev/hidraw-none"), report));
+
+    QVERIFY(t.write(node, report));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 1, 3000);
+    QCOMPARE(sim.reports().first(), seen);
+    if (reply.isEmpty()) {
+        QTest::qWait(400);
+        QCOMPARE(r.inputs.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(r.inputs.size(), 1, 3000);
+        QCOMPARE(r.inputs.first(), reply);
+        kx::ReportBuffer inbuf;
+        inbuf.fill(0xEE);
+        kx::storeInput(r.inputs.first(), inbuf);
+        QCOMPARE(inbuf[0], 0);
+        QCOMPARE(int(inbuf[1]), replyCode);
+    }
+    // The device is still usable afterwards: two more reports arrive in order.
+    QVERIFY(t.write(node, frame({2, 1, 0, 0, 0, 0, 0, 0})));
+    QVERIFY(t.write(node, frame({4, 2, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 3, 3000);
+    QCOMPARE(sim.reports().mid(1), (QStringList{QStringLiteral("02 01 00 00 00 00 00 00"),
+                                                QStringLiteral("04 02 00 00 00 00 00 00")}));
+}
+
+void TestHidapiTransport::unplugWhileReplyAwaited_data() {
+    QTest::addColumn<bool>("deviceUnplugsItself");
+    QTest::newRow("operator pulls the cable") << false;
+    QTest::newRow("device goes away after the report") << true;
+}
+
+void TestHidapiTransport::unplugWhileReplyAwaited() {
+    QFETCH(bool, deviceUnplugsItself);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+
+    Sim sim(deviceUnplugsItself ? QStringList{"--unplug-after", "1"} : QStringList{});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+
+    // A 5-second step: the reply is owed when the device goes.
+    QVERIFY(t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
+    QVERIFY(sim.waitForLine(QStringLiteral("report 1 "), 3000));
+    if (!deviceUnplugsItself)
+        sim.unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
+    QCOMPARE(r.events,
+             (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
+                          QStringLiteral("removed ") + node}));
+    QVERIFY(!t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
+    QVERIFY(t.openPaths().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 2000);
+    // The removal is told once, though both the monitor and the failed read see it.
+    QTest::qWait(300);
+    QCOMPARE(r.count(QStringLiteral("removed")), 1);
+}
+
+void TestHidapiTransport::replugGetsANewDevice() {
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+
+    auto sim = std::make_unique<Sim>(QStringList{"--time-scale", "0.01"});
+    const QString first = sim->waitForNode();
+    QVERIFY(!first.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    sim.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
+
+    sim = std::make_unique<Sim>(QStringList{"--time-scale", "0.01"});
+    const QString second = sim->waitForNode();
+    QVERIFY(!second.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
+    QCOMPARE(r.events,
+             (QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+                          QStringLiteral("removed ") + first,
+                          QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}));
+    // The new node works; the kernel may have given it the old name.
+    QVERIFY(t.write(second, frame({3, 1, 1, 0, 100, 10, 1, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(r.inputs.size(), 1, 3000);
+    QCOMPARE(int(r.inputs.first().at(0)), 3);
+    QCOMPARE(sim->reports(), QStringList{QStringLiteral("03 01 01 00 64 0A 01 00")});
+}
+
+void TestHidapiTransport::vanishingRightAfterPlug() {
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+    // Gone before, during or just after the open: every arrival told is matched by a removal.
+    for (int i = 0; i < 5; ++i) {
+        Sim sim;
+        QVERIFY(!sim.waitForNode().isEmpty());
+        QTest::qWait(i * 5);
+        sim.unplug();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 3000);
+    QTest::qWait(300);
+    QCOMPARE(r.count(QStringLiteral("arrived")), r.count(QStringLiteral("removed")));
+    QVERIFY(t.openPaths().isEmpty());
+    QVERIFY(r.diagnostics.isEmpty());
+}
+
+void TestHidapiTransport::stopWithOpenDevicesLeavesNoThread() {
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim a(QStringList{"--no-answer"});
+    Sim b(QStringList{"--no-answer"});
+    QVERIFY(!a.waitForNode().isEmpty());
+    const QString nodeB = b.waitForNode();
+    QVERIFY(!nodeB.isEmpty());
+
+    auto t = std::make_unique<HidapiTransport>(fast());
+    Recorder r(*t);
+    t->start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
+    QVERIFY(t->write(nodeB, frame({3, 1, 5, 0, 100, 10, 1, 0})));
+    QElapsedTimer clock;
+    clock.start();
+    t->stop();
+    QCOMPARE(t->workerCount(), 0);
+    QVERIFY2(clock.elapsed() < 1000, "stop() waited too long for the workers");
+    t->stop();
+
+    // Started again, it finds both devices again; destroyed while they are open, it joins.
+    t->start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 4, 3000);
+    QCOMPARE(t->workerCount(), 2);
+    t.reset();
+    // The kernel tells a uhid device when its last user closed it.
+    if (!viaUsbGadget())
+        QVERIFY(b.waitForLine(QStringLiteral("close"), 2000));
+}
+
+// Run as an unprivileged user with a device already plugged whose node is root's (mode 0600).
+void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
+    if (geteuid() == 0)
+        QSKIP("root opens every node; run as an unprivileged user (tests/vm does, as nobody)");
+    const QString node = qEnvironmentVariable("KX_INACCESSIBLE_NODE");
+    if (node.isEmpty())
+        QSKIP("KX_INACCESSIBLE_NODE names no plugged device");
+
+    HidapiTransport t(fast(HidapiTransport::Watch::Polling));
+    Recorder r(t);
+    // The GUI thread keeps running while the transport retries the open.
+    int ticks = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(50);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start();
+    QElapsedTimer clock;
+    clock.start();
+    t.start();
+    QVERIFY(clock.elapsed() < 200);
+    QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 4000);
+    const qint64 told = clock.elapsed();
+    QVERIFY2(told >= 1400,
+             qPrintable(QStringLiteral("told after %1 ms, before the last retry").arg(told)));
+    QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(told)));
+
+    const QString message = r.diagnostics.first();
+    QVERIFY2(message.contains(node), qPrintable(message));
+    QVERIFY(message.contains(QLatin1String("packaging/70-kxcontrol.rules")));
+    QVERIFY(message.contains(QLatin1String("udevadm control --reload-rules")));
+    QVERIFY(message.contains(QLatin1String("udevadm trigger --subsystem-match=hidraw")));
+    QCOMPARE(r.count(QStringLiteral("arrived")), 0);
+    QVERIFY(!t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
+
+    // Told once: the polling and later scans do not repeat it.
+    QTest::qWait(700);
+    QCOMPARE(r.diagnostics.size(), 1);
+    t.stop();
+    QCOMPARE(t.workerCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHidapiTransport)
+#include "test_hidapi_transport.moc"

@@ -1,0 +1,112 @@
+// A Qt generic plugin that lets a test outside the process see the program's window: loaded into
+// the unchanged binary through QT_QPA_GENERIC_PLUGINS=kxprobe, it writes, whenever it changes,
+// every named widget's state and screen position to the file named by KX_PROBE_FILE, one line
+//   name enabled x y w h [text]
+// with x, y the widget's top left corner in screen coordinates, text percent-encoded for text
+// boxes, and for menus and menu bars one line per named action. The test clicks with real X
+// input (xdotool) at those positions, so the program sees nothing a user could not do.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGenericPlugin>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+class Probe : public QObject {
+public:
+    explicit Probe(QString file) : m_file(std::move(file)) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(50);
+        connect(timer, &QTimer::timeout, this, &Probe::write);
+        timer->start();
+    }
+
+private:
+    static QString encoded(const QString &text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
+    static QString line(const QString &name, bool enabled, const QRect &r,
+                        const QString &extra = {}) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6%7\n")
+            .arg(name)
+            .arg(enabled ? 1 : 0)
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(extra.isNull() ? QString() : QStringLiteral(" ") + extra);
+    }
+
+    void write() {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        QString out;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (!w->isVisible())
+                continue;
+            const QRect screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+                for (QAction *a : bar->actions())
+                    if (a->menu() && !a->menu()->objectName().isEmpty())
+                        out += line(a->menu()->objectName(), a->isEnabled(),
+                                    bar->actionGeometry(a).translated(screen.topLeft()));
+                continue;
+            }
+            if (auto *menu = qobject_cast<QMenu *>(w)) {
+                for (QAction *a : menu->actions())
+                    if (!a->objectName().isEmpty())
+                        out += line(a->objectName(), a->isEnabled(),
+                                    menu->actionGeometry(a).translated(screen.topLeft()));
+                continue;
+            }
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QString extra;
+            if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+                extra = encoded(e->toPlainText());
+            else if (auto *t = qobject_cast<QTextEdit *>(w))
+                extra = encoded(t->toPlainText());
+            else if (auto *l = qobject_cast<QLineEdit *>(w))
+                extra = encoded(l->text());
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                extra = b->isCheckable() ? QString::number(b->isChecked() ? 1 : 0) : QString();
+            else if (auto *s = qobject_cast<QScrollBar *>(w))
+                extra = QString::number(s->value());
+            out += line(w->objectName(), w->isEnabled(), screen, extra);
+        }
+        if (out == m_last)
+            return;
+        QSaveFile f(m_file);
+        if (f.open(QIODevice::WriteOnly) && f.write(out.toUtf8()) >= 0 && f.commit())
+            m_last = out;
+    }
+
+    QString m_file;
+    QString m_last;
+};
+
+class ProbePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "kxprobe.json")
+public:
+    QObject *create(const QString &key, const QString &) override {
+        const QString file = qEnvironmentVariable("KX_PROBE_FILE");
+        if (key.compare(QLatin1String("kxprobe"), Qt::CaseInsensitive) != 0 || file.isEmpty())
+            return nullptr;
+        return new Probe(file);
+    }
+};
+
+} // namespace
+
+#include "kxprobe.moc"
