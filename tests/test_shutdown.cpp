@@ -117,7 +117,9 @@ void ShutdownTest::closeAtEveryPoint() {
         QCOMPARE(HidLink::disconnectCount(), detaches + 2);
     }
     QCOMPARE(openHandles(), handlesBefore);
-    QVERIFY(threadCount() <= threadsBefore);
+    // Threads that are ending may take a moment to be gone.
+    QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
+                              qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
 }
 
 void ShutdownTest::endProgramAtEveryPoint_data() {
@@ -187,7 +189,9 @@ void ShutdownTest::endProgramAtEveryPoint() {
         QCOMPARE(HidLink::disconnectCount(), detaches + 1);
     }
     QCOMPARE(openHandles(), handlesBefore);
-    QVERIFY(threadCount() <= threadsBefore);
+    // Threads that are ending may take a moment to be gone.
+    QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
+                              qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
 }
 
 QTEST_MAIN(ShutdownTest)
