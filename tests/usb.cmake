@@ -7,6 +7,10 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
     KX_DEVICE_SIM_PATH="$<TARGET_FILE:kx-device-sim>")
   add_dependencies(test_hidapi_transport kx-device-sim)
 
+  # The worker threads against simulators that tests/vm/guest-threads.sh starts (scripts/tsan).
+  add_executable(test_hidapi_threads ${CMAKE_CURRENT_LIST_DIR}/test_hidapi_threads.cpp)
+  target_link_libraries(test_hidapi_threads PRIVATE kxdevice Qt6::Test)
+
   # Loaded into the unchanged kxcontrol so that the window test can see its controls.
   add_library(kxprobe MODULE ${CMAKE_CURRENT_LIST_DIR}/vm/probe/kxprobe.cpp)
   target_link_libraries(kxprobe PRIVATE Qt6::Widgets)

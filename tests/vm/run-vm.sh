@@ -49,7 +49,7 @@ trap 'rm -rf "$out"' EXIT
 
 start=$(date +%s%N)
 timeout --kill-after=5 "$limit" "$qemu" \
-    -accel tcg -M q35 -cpu qemu64,+rdrand -smp 2 -m 1536 \
+    -accel tcg -M q35 -cpu "${KX_VM_CPU:-qemu64,+rdrand}" -smp 2 -m 1536 \
     -bios "$bios" -nodefaults -vga none -display none -no-reboot \
     -kernel "$cache/vmlinux" -initrd "$cache/initramfs.cpio" \
     -append "console=ttyS0 quiet panic=-1 kxmods=$cache/root" \
