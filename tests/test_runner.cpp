@@ -115,6 +115,7 @@ private slots:
     void closeDuringCommand();
     void noSecondCommandWhileOneIsInProgress();
     void waitingUsesNoCpu();
+    void windowIsDrawnWhileTheDeviceWorks();
 };
 
 void RunnerTest::runSendsEachStepLine_data() {
@@ -486,6 +487,40 @@ void RunnerTest::waitingUsesNoCpu() {
     QVERIFY(wall >= 1.4);
     QVERIFY2(cpu < 0.2 * wall, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(wall)));
     QCOMPARE(watch.text, QStringLiteral("The controller did not answer step 1."));
+}
+
+// Counts the paint events of every widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void RunnerTest::windowIsDrawnWhileTheDeviceWorks() {
+    // A controller that answers at once: anything the window does between a reply and the next
+    // report holds the run back. The drawing of the program box belongs after the report.
+    Rig rig(true, true, 0.0);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    kx::setTextOf(rig.form->prg, program({L1, L2, L3, L1, L2}));
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    int paintsAtReply = -1;
+    QList<int> paintsBeforeNextReport;
+    QObject::connect(rig.transport, &kx::Transport::inputReport, rig.form.get(),
+                     [&] { paintsAtReply = counter.paints; });
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(), [&] {
+        if (paintsAtReply >= 0)
+            paintsBeforeNextReport << counter.paints - paintsAtReply;
+        paintsAtReply = -1;
+    });
+    rig.form->Command6->click();
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(paintsBeforeNextReport, QList<int>(4, 0));
+    QVERIFY(counter.paints >= 4); // the box was drawn during the run, once per step or more
 }
 
 QTEST_MAIN(RunnerTest)

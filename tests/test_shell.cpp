@@ -96,6 +96,7 @@ private slots:
     void statusTexts();
     void replyMessageSurvivesPlugAndUnplug();
     void nestedStatusRefreshEndsInOneForm();
+    void sameStatusTextLeavesTheBoxAlone();
 
     void settingsDisplays_data();
     void settingsDisplays();
@@ -530,6 +531,24 @@ void ShellTest::nestedStatusRefreshEndsInOneForm() {
         rig.reply(code);
     QTRY_COMPARE(f.dy, 6);
     QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Master Time Set"));
+}
+
+void ShellTest::sameStatusTextLeavesTheBoxAlone() {
+    // Every reply of a program run ends in the same status text; the box is laid out anew only
+    // when its text changes.
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    rig.reply(3);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Executed"));
+    QSignalSpy changes(f.dsp->document(), &QTextDocument::contentsChanged);
+    f.dy = 0;
+    rig.reply(3);
+    QTRY_COMPARE(f.dy, 3);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Executed"));
+    rig.reply(11);
+    QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Saved"));
+    QVERIFY(changes.count() > 0);
 }
 
 void ShellTest::settingsDisplays_data() {

@@ -51,9 +51,9 @@ void ProgramPass::open(QPlainTextEdit *box) {
 
 QString ProgramPass::takeLine(QPlainTextEdit *box) {
     const QString line = m_lines.at(m_next++);
-    // Inserted at the start of the document: the box need not be rebuilt for every line.
+    // Inserted at the start of the document: the box need not be rebuilt for every line. A
+    // new cursor on the document stands there already; moving it would lay out the first line.
     QTextCursor cursor(box->document());
-    cursor.movePosition(QTextCursor::Start);
     cursor.insertText(line + QLatin1Char('\n'));
     return line;
 }

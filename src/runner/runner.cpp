@@ -56,6 +56,10 @@ QString MainForm::programFileName() const {
 }
 
 MainForm::WaitEnd MainForm::waitForReply(std::uint8_t code, std::chrono::milliseconds limit) {
+    // The window is drawn now, while the device works on the report just sent. Left pending,
+    // the drawing would run inside the reply's handling (updisp processes pending events) and
+    // hold back the next report by the time a repaint of the window takes.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     const unsigned unplugsBefore = m_unplugs;
     const QDeadlineTimer deadline(limit);
     // Wakes the event wait below when the time is up.

@@ -26,11 +26,14 @@ void MainForm::updisp() {
     // Notifications waiting behind this one may run here first; whichever call finishes last
     // writes the text from the values that hold then.
     QCoreApplication::processEvents();
-    if (cstat == 1)
-        kx::setTextOf(dsp, QStringLiteral(" USB Controller Connected \r\n"));
-    else
-        kx::setTextOf(dsp, QStringLiteral(" USB Controller Disconnected\r\n"));
-    const QString message = dy != 0 ? replyMessage(dy) : QString();
-    if (!message.isEmpty())
-        kx::setTextOf(dsp, kx::textOf(dsp) + message);
+    // The connection line, then the message of the last reply if it has one. The box is set
+    // once (reading back the line just set gives the same text), and not at all when it
+    // already reads so: a replacement lays the box out anew, and a program run would pay for
+    // that at every reply, between the reply and its next step.
+    QString text = cstat == 1 ? QStringLiteral(" USB Controller Connected \r\n")
+                              : QStringLiteral(" USB Controller Disconnected\r\n");
+    if (dy != 0)
+        text += replyMessage(dy);
+    if (kx::textOf(dsp) != text)
+        kx::setTextOf(dsp, text);
 }
