@@ -110,6 +110,15 @@ QFont windowFont() {
 
 } // namespace
 
+QFileDialog *kx::FileDialogOnDemand::get() const {
+    if (!m_dialog) {
+        m_dialog = new QFileDialog(m_parent);
+        m_dialog->setObjectName(QStringLiteral("CommonDialog1"));
+        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return m_dialog;
+}
+
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent) {
     buildControls();
     connectHandlers();
@@ -134,10 +143,6 @@ void MainForm::buildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-
-    CommonDialog1 = new QFileDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-    CommonDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
     // Controls below the client area: present, but out of view at the window's size.
     upeeprom = button(client, "upeeprom", QStringLiteral("Create "), 8640, 8400, 1215, 375);

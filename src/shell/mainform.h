@@ -28,6 +28,21 @@ class QTimer;
 namespace kx {
 class ProgramPass;
 struct DecodedStep;
+
+// The window's file dialog, made on first use: building it (its widgets, icons and file
+// system model) took about half of the window's start-up. Used like a QFileDialog pointer.
+class FileDialogOnDemand {
+public:
+    explicit FileDialogOnDemand(QWidget *parent) : m_parent(parent) {}
+    QFileDialog *get() const;
+    operator QFileDialog *() const { return get(); }
+    QFileDialog *operator->() const { return get(); }
+    bool made() const { return m_dialog != nullptr; }
+
+private:
+    QWidget *m_parent;
+    mutable QFileDialog *m_dialog = nullptr; // a child of m_parent, which deletes it
+};
 } // namespace kx
 
 class MainForm : public QMainWindow {
@@ -77,7 +92,7 @@ public:
 
     // Controls, named as the rest of the program refers to them.
     QTimer *Timer1;
-    QFileDialog *CommonDialog1;
+    kx::FileDialogOnDemand CommonDialog1{this};
     QPushButton *upeeprom, *rn, *Command1, *Command2, *Command3, *Command4;
     QCheckBox *Check1;
     QGroupBox *Frame3;
