@@ -1,10 +1,12 @@
 // The main window: its controls, start-up and shutdown, the device link's notifications, the
 // status window and the settings displays, on an emulated controller.
 #include "device/hiddll_interface.h"
+#include "shell/text_box.h"
 #include "support/rig.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +99,9 @@ private slots:
     void replyMessageSurvivesPlugAndUnplug();
     void nestedStatusRefreshEndsInOneForm();
     void sameStatusTextLeavesTheBoxAlone();
+    void boxTextRoundTrip_data();
+    void boxTextRoundTrip();
+    void fileDialogIsMadeOnFirstUse();
 
     void settingsDisplays_data();
     void settingsDisplays();
@@ -549,6 +554,47 @@ void ShellTest::sameStatusTextLeavesTheBoxAlone() {
     rig.reply(11);
     QTRY_COMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Saved"));
     QVERIFY(changes.count() > 0);
+}
+
+void ShellTest::boxTextRoundTrip_data() {
+    QTest::addColumn<QString>("text");     // given to setTextOf
+    QTest::addColumn<QString>("expected"); // what textOf reads back
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("empty") << QString() << QString() << 1;
+    QTest::newRow("one line") << QStringLiteral("abc") << QStringLiteral("abc") << 1;
+    QTest::newRow("CR LF between") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb") << 2;
+    QTest::newRow("CR LF at the end") << QStringLiteral("a\r\n") << QStringLiteral("a\r\n") << 2;
+    QTest::newRow("empty lines") << QStringLiteral("\r\n\r\n") << QStringLiteral("\r\n\r\n") << 3;
+    QTest::newRow("CR and LF alone")
+        << QStringLiteral("a\rb\nc") << QStringLiteral("a\r\nb\r\nc") << 3;
+    QTest::newRow("no-break space, tab and high bytes stay")
+        << QStringLiteral("a\u00A0b\tc\u00FF\r\n\u00A0")
+        << QStringLiteral("a\u00A0b\tc\u00FF\r\n\u00A0") << 2;
+}
+
+void ShellTest::boxTextRoundTrip() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, blocks);
+    QPlainTextEdit box;
+    kx::setTextOf(&box, text);
+    QCOMPARE(box.document()->blockCount(), blocks);
+    QCOMPARE(kx::textOf(&box), expected);
+    QCOMPARE(kx::textOf(&box), textOf(&box)); // the same as block by block
+}
+
+void ShellTest::fileDialogIsMadeOnFirstUse() {
+    // Building the file dialog took about half of the window's start-up; it waits for Open or
+    // Save.
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(!f.findChild<QFileDialog *>());
+    QFileDialog *dialog = f.CommonDialog1;
+    QVERIFY(dialog);
+    QCOMPARE(f.findChild<QFileDialog *>(QStringLiteral("CommonDialog1")), dialog);
+    QCOMPARE(dialog->parent(), &f);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(static_cast<QFileDialog *>(f.CommonDialog1), dialog); // made once
 }
 
 void ShellTest::settingsDisplays_data() {

@@ -1,21 +1,27 @@
 #include "text_box.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 
 namespace kx {
 
 QString textOf(const QPlainTextEdit *box) {
-    // Block by block, so that characters such as the no-break space stay as they are
-    // (toPlainText would turn it into a blank).
+    // The document's raw text, so that characters such as the no-break space stay as they are
+    // (toPlainText would turn it into a blank); blocks are separated in it by the paragraph
+    // separator. One pass over the text: asking each block for its text costs a search of the
+    // document per block, which made reading a program of 100,000 lines grow faster than its
+    // length.
+    const QString raw = box->document()->toRawText();
+    const QStringView rawView(raw);
     QString text;
-    const QTextDocument *doc = box->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block != doc->begin())
-            text += QLatin1String("\r\n");
-        text += block.text();
+    text.reserve(raw.size() + raw.count(QChar::ParagraphSeparator));
+    qsizetype start = 0;
+    for (qsizetype end; (end = raw.indexOf(QChar::ParagraphSeparator, start)) >= 0;
+         start = end + 1) {
+        text += rawView.sliced(start, end - start);
+        text += QLatin1String("\r\n");
     }
+    text += rawView.sliced(start);
     return text;
 }
 
