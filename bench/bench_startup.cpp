@@ -1,0 +1,129 @@
+// Start-up: from process start to the window shown and its first event processed, and the
+// resident size then, of the controller next to a bare QMainWindow program built the same
+// way. The two probes are started in turn, many times; times are medians.
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace kxbench;
+
+namespace {
+
+long long monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+struct Start {
+    double firstEventMs = -1; // from the spawn to the first event processed after the show
+    double paintedMs = -1;    // from the spawn to the end of the window's first paint
+    double firstEventMb = -1; // resident size at the first event
+    double paintedMb = -1;    // and after the first paint
+};
+
+// Starts program, reads its one report line and waits for it to end.
+Start startOnce(const std::string &program) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char *args[] = {const_cast<char *>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const long long before = monotonicNs();
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    Start s;
+    if (rc != 0) {
+        close(fds[0]);
+        return s;
+    }
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long long firstEvent = 0, painted = 0;
+    long firstEventKb = 0, paintedKb = 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+        std::sscanf(out.c_str(), "%lld %ld %lld %ld", &firstEvent, &firstEventKb, &painted,
+                    &paintedKb) == 4 &&
+        painted > 0) {
+        s.firstEventMs = static_cast<double>(firstEvent - before) / 1e6;
+        s.paintedMs = static_cast<double>(painted - before) / 1e6;
+        s.firstEventMb = static_cast<double>(firstEventKb) / 1024.0;
+        s.paintedMb = static_cast<double>(paintedKb) / 1024.0;
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    useOffscreenPlatform();
+    const bool quick = hasFlag(argc, argv, "--quick");
+    const int rounds = quick ? 1 : static_cast<int>(flagValue(argc, argv, "--rounds", 30));
+    std::string dir = argv[0];
+    dir = dir.substr(0, dir.find_last_of('/') + 1);
+    struct Probe {
+        const char *name;
+        std::string path;
+        std::vector<double> firstEvent, firstEventMb, painted, paintedMb;
+    };
+    std::vector<Probe> probes{
+        {"bare QMainWindow", dir + "startup_probe_bare", {}, {}, {}, {}},
+        {"kxcontrol window", dir + "startup_probe_kx", {}, {}, {}, {}},
+        {"bare QMainWindow + one QLabel", dir + "startup_probe_label", {}, {}, {}, {}}};
+    // One start of each first, not counted: it brings the libraries into the page cache.
+    for (const Probe &p : probes)
+        startOnce(p.path);
+    for (int r = 0; r < rounds; ++r)
+        for (Probe &p : probes) {
+            const Start s = startOnce(p.path);
+            if (s.firstEventMs < 0) {
+                std::fprintf(stderr, "the start-up probe %s failed\n", p.path.c_str());
+                return 1;
+            }
+            p.firstEvent.push_back(s.firstEventMs);
+            p.painted.push_back(s.paintedMs);
+            p.firstEventMb.push_back(s.firstEventMb);
+            p.paintedMb.push_back(s.paintedMb);
+        }
+    Table table({"program", "to first event ms", "min", "max", "resident MB",
+                 "to first paint done ms", "resident MB then"});
+    for (const Probe &p : probes)
+        table.add({p.name, fmt(median(p.firstEvent), 1),
+                   fmt(*std::min_element(p.firstEvent.begin(), p.firstEvent.end()), 1),
+                   fmt(*std::max_element(p.firstEvent.begin(), p.firstEvent.end()), 1),
+                   fmt(median(p.firstEventMb), 1), fmt(median(p.painted), 1),
+                   fmt(median(p.paintedMb), 1)});
+    auto ratio = [&](std::size_t a, std::size_t b, std::vector<double> Probe::*field) {
+        return median(probes[a].*field) / median(probes[b].*field);
+    };
+    for (std::size_t other : {std::size_t(0), std::size_t(2)})
+        table.add({std::string("kxcontrol / ") + probes[other].name,
+                   fmt(ratio(1, other, &Probe::firstEvent), 2), "", "",
+                   fmt(ratio(1, other, &Probe::firstEventMb), 2),
+                   fmt(ratio(1, other, &Probe::painted), 2),
+                   fmt(ratio(1, other, &Probe::paintedMb), 2)});
+    table.print(("Start-up (medians of " + std::to_string(rounds) +
+                 " starts of each, in turn; times from the spawn)")
+                    .c_str());
+    const double timeRatio = ratio(1, 0, &Probe::firstEvent);
+    const double memRatio = ratio(1, 0, &Probe::firstEventMb);
+    std::printf("goal (to first event and memory within 1.3x of the bare QMainWindow): %s\n",
+                timeRatio <= 1.3 && memRatio <= 1.3 ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The controller as its own main() starts it, reporting once its window is shown.
+#include "shell/mainform.h"
+#include "startup_probe.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kxcontrol"));
+    MainForm mainform;
+    mainform.show();
+    kxbench::StartupProbe probe(&mainform);
+    return QApplication::exec();
+}
