@@ -35,11 +35,21 @@ int main(int argc, char **argv) {
     const double timeScale = quick ? 0.04 : 1.0;
     const double stepSeconds = 5 * timeScale;
 
+    Bench bench(timeScale);
+    // The baseline's wait ends once the window has taken the reply, as the program's does: a
+    // reply left unread would end the next wait at once.
     bool replied = false;
-    Bench bench(timeScale, [&](kx::EmulatedTransport *t) {
-        QObject::connect(t, &kx::Transport::inputReport, t,
-                         [&](const QString &, const QByteArray &) { replied = true; });
-    });
+    struct ReadWatch : QObject {
+        bool *flag;
+        explicit ReadWatch(bool *f) : flag(f) {}
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == HidLink::DeviceNotifyMessage &&
+                static_cast<HidLink::DeviceNotifyEvent *>(event)->wParam() == HidLink::CodeRead)
+                *flag = true;
+            return false;
+        }
+    } readWatch(&replied);
+    bench.form->installEventFilter(&readWatch);
     bench.setProgram(programText(0) +
                      QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   :  1111"));
 
@@ -81,7 +91,8 @@ int main(int argc, char **argv) {
         goalMet = goalMet && program[ri].percent() < 1.0;
         // The emulated device times its reply with a coarse timer, which may fire 5 % early.
         if (program[ri].wall < stepSeconds * 0.9) {
-            std::fprintf(stderr, "the run ended before its step's %.2f s\n", stepSeconds);
+            std::fprintf(stderr, "round %d: the run ended after %.3f s, before its step's %.2f s\n",
+                         r + 1, program[ri].wall, stepSeconds);
             return 1;
         }
     }
