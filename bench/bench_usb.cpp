@@ -17,6 +17,8 @@ int main(int argc, char **argv) {
     const bool quick = hasFlag(argc, argv, "--quick");
     const int steps = quick ? 20 : static_cast<int>(flagValue(argc, argv, "--steps", 2000));
     const int rounds = quick ? 1 : static_cast<int>(flagValue(argc, argv, "--rounds", 3));
+    // Without the window on the screen nothing is painted: the share of the painting in a step.
+    const bool hidden = hasFlag(argc, argv, "--hidden");
     const QString loop = QCoreApplication::applicationDirPath() + QStringLiteral("/usb_loop");
 
     struct Round {
@@ -40,7 +42,8 @@ int main(int argc, char **argv) {
         }
         {
             auto form = std::make_unique<MainForm>();
-            form->show();
+            if (!hidden)
+                form->show();
             const auto waitStart = Clock::now();
             while (!form->rn->isEnabled() && secondsSince(waitStart) < 10)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
