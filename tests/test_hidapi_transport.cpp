@@ -11,8 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 using kx::HidapiTransport;
 
@@ -154,6 +156,7 @@ private slots:
     void arrivalsAndRemovals();
     void writeReplyRead_data();
     void writeReplyRead();
+    void reportsGoOutWithoutWaitingForTheRead();
     void unplugWhileReplyAwaited_data();
     void unplugWhileReplyAwaited();
     void replugGetsANewDevice();
@@ -294,6 +297,34 @@ void TestHidapiTransport::writeReplyRead() {
     QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 3, 3000);
     QCOMPARE(sim.reports().mid(1), (QStringList{QStringLiteral("02 01 00 00 00 00 00 00"),
                                                 QStringLiteral("04 02 00 00 00 00 00 00")}));
+}
+
+void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
+    // A program run hands over its next report as soon as a reply is in. The worker waits for
+    // input with a timeout of its own (100 ms); a report must not wait for that wait to end.
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--time-scale", "0"}); // Set Up is answered at once
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    QSignalSpy replies(&t, &HidapiTransport::inputReport);
+    std::vector<qint64> roundTrips;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(t.write(node, frame({5, 0, 0, 0, 0, 0, 0, 0})));
+        QVERIFY(replies.wait(3000));
+        roundTrips.push_back(clock.elapsed());
+    }
+    std::sort(roundTrips.begin(), roundTrips.end());
+    // A few ms in the test machine; about 50 on average when a report waited for the read.
+    QVERIFY2(roundTrips[roundTrips.size() / 2] < 25,
+             qPrintable(QStringLiteral("median round trip %1 ms").arg(roundTrips[10])));
+    QCOMPARE(sim.reports().size(), 20);
 }
 
 void TestHidapiTransport::unplugWhileReplyAwaited_data() {

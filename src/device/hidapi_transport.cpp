@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #endif
 
@@ -68,16 +69,22 @@ public:
     void write(const QByteArray &report) {
         [[maybe_unused]] ssize_t n = ::write(m_fd, report.constData(), report.size());
     }
-    // > 0: bytes read; 0: nothing within the timeout; < 0: the device is gone.
-    int read(unsigned char *buf, std::size_t size, int timeoutMs) {
-        pollfd pfd{m_fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, timeoutMs);
+    // > 0: bytes read; 0: nothing within the timeout, or woken through wakeFd (an eventfd,
+    // or -1 for none); < 0: the device is gone.
+    int read(unsigned char *buf, std::size_t size, int timeoutMs, int wakeFd) {
+        pollfd pfd[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int r = ::poll(pfd, wakeFd >= 0 ? 2 : 1, timeoutMs);
         if (r < 0)
             return errno == EINTR ? 0 : -1;
         if (r == 0)
             return 0;
-        if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
+        if (pfd[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             return -1;
+        if (!(pfd[0].revents & POLLIN)) {
+            std::uint64_t count = 0; // woken: a report to send, or the end
+            [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+            return 0;
+        }
         const ssize_t n = ::read(m_fd, buf, size);
         if (n < 0)
             return errno == EAGAIN || errno == EINTR ? 0 : -1;
@@ -117,7 +124,7 @@ public:
         hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
                   static_cast<size_t>(report.size()));
     }
-    int read(unsigned char *buf, std::size_t size, int timeoutMs) {
+    int read(unsigned char *buf, std::size_t size, int timeoutMs, int /*wakeFd*/) {
         return hid_read_timeout(m_handle, buf, size, timeoutMs);
     }
     void close() {
@@ -139,6 +146,24 @@ struct HidapiTransport::Shared {
     std::condition_variable wake;
     bool stop = false;
     std::deque<QByteArray> writes;
+#ifdef __linux__
+    // Ends the worker's wait for input when a report is to be sent or the worker to stop:
+    // without it a report waited for the read's timeout, up to 100 ms, before it went out.
+    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Shared() {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+    void wakeWorker() {
+        const std::uint64_t one = 1;
+        if (wakeFd >= 0) {
+            [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+        }
+    }
+#else
+    int wakeFd = -1;
+    void wakeWorker() {}
+#endif
 };
 
 struct HidapiTransport::Device {
@@ -197,11 +222,13 @@ void HidapiTransport::stop() {
         std::lock_guard guard(device->shared->lock);
         device->shared->stop = true;
         device->shared->wake.notify_all();
+        device->shared->wakeWorker();
     }
     for (auto &device : m_retired) {
         std::lock_guard guard(device->shared->lock);
         device->shared->stop = true;
         device->shared->wake.notify_all();
+        device->shared->wakeWorker();
     }
     for (auto &[path, device] : m_devices)
         if (device->thread.joinable())
@@ -221,6 +248,7 @@ bool HidapiTransport::write(const QString &path, const QByteArray &report9) {
     Shared &shared = *it->second->shared;
     std::lock_guard guard(shared.lock);
     shared.writes.push_back(report9);
+    shared.wakeWorker();
     return true;
 }
 
@@ -426,7 +454,7 @@ void HidapiTransport::addDevice(const QString &path) {
                 }
                 for (const QByteArray &w : writes)
                     handle.write(w);
-                const int n = handle.read(buf, sizeof buf, readTimeout);
+                const int n = handle.read(buf, sizeof buf, readTimeout, shared->wakeFd);
                 if (n > 0) {
                     QByteArray data(reinterpret_cast<const char *>(buf), n);
                     QMetaObject::invokeMethod(
@@ -461,6 +489,7 @@ void HidapiTransport::retire(std::unique_ptr<Device> device) {
         std::lock_guard guard(device->shared->lock);
         device->shared->stop = true;
         device->shared->wake.notify_all();
+        device->shared->wakeWorker();
     }
     // A worker that has already ended (a node it could not open) was joined then.
     if (!device->thread.joinable())
