@@ -72,7 +72,11 @@ void ShutdownTest::initTestCase() {
     }
 }
 
-void ShutdownTest::atEveryPoint_data() {
+namespace {
+
+// One row for each report of a run and an upload, once when it is written and once when its
+// reply is read; withLastReply leaves out the reading of the command's last reply.
+void addEveryPoint(bool withLastReply) {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("moment");
     QTest::addColumn<int>("k");
@@ -80,10 +84,17 @@ void ShutdownTest::atEveryPoint_data() {
         const int reports = static_cast<int>(Steps.size()) + (c == Command::Upload ? 1 : 0);
         for (int k = 1; k <= reports; ++k)
             for (Moment m : {Moment::ReportWritten, Moment::ReplyRead})
-                QTest::addRow("%s, %s %d", c == Command::Run ? "run" : "upload",
-                              m == Moment::ReportWritten ? "report written" : "reply read", k)
-                    << int(c) << int(m) << k;
+                if (withLastReply || k < reports || m == Moment::ReportWritten)
+                    QTest::addRow("%s, %s %d", c == Command::Run ? "run" : "upload",
+                                  m == Moment::ReportWritten ? "report written" : "reply read", k)
+                        << int(c) << int(m) << k;
     }
+}
+
+} // namespace
+
+void ShutdownTest::atEveryPoint_data() {
+    addEveryPoint(true);
 }
 
 void ShutdownTest::closeAtEveryPoint() {
@@ -123,19 +134,8 @@ void ShutdownTest::closeAtEveryPoint() {
 }
 
 void ShutdownTest::endProgramAtEveryPoint_data() {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("moment");
-    QTest::addColumn<int>("k");
     // Once the last reply is read the command is over: that point is the window's idle state.
-    for (Command c : {Command::Run, Command::Upload}) {
-        const int reports = static_cast<int>(Steps.size()) + (c == Command::Upload ? 1 : 0);
-        for (int k = 1; k <= reports; ++k)
-            for (Moment m : {Moment::ReportWritten, Moment::ReplyRead})
-                if (k < reports || m == Moment::ReportWritten)
-                    QTest::addRow("%s, %s %d", c == Command::Run ? "run" : "upload",
-                                  m == Moment::ReportWritten ? "report written" : "reply read", k)
-                        << int(c) << int(m) << k;
-    }
+    addEveryPoint(false);
 }
 
 void ShutdownTest::endProgramAtEveryPoint() {
