@@ -1,5 +1,6 @@
 // "Run File" and "Upload current file" end to end through the window on an emulated controller.
 #include "program/program_text.h"
+#include "shell/paint_pacer.h"
 #include "shell/text_box.h"
 #include "support/rig.h"
 
@@ -115,7 +116,8 @@ private slots:
     void closeDuringCommand();
     void noSecondCommandWhileOneIsInProgress();
     void waitingUsesNoCpu();
-    void windowIsDrawnWhileTheDeviceWorks();
+    void windowIsDrawnAtMostOncePerRefresh();
+    void everyStepIsDrawnWhileTheDeviceWorksOnIt();
 };
 
 void RunnerTest::runSendsEachStepLine_data() {
@@ -490,23 +492,34 @@ void RunnerTest::waitingUsesNoCpu() {
 }
 
 // Counts the paint events of every widget.
+// Counts paint events: of every widget, and of the program box's text area on its own.
 struct PaintCounter : QObject {
+    QWidget *box = nullptr;
     int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
+    int boxPaints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            if (watched == box)
+                ++boxPaints;
+        }
         return false;
     }
 };
 
-void RunnerTest::windowIsDrawnWhileTheDeviceWorks() {
-    // A controller that answers at once: anything the window does between a reply and the next
-    // report holds the run back. The drawing of the program box belongs after the report.
-    Rig rig(true, true, 0.0);
+void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
+    // A controller that takes a millisecond a step: anything the window does between a reply
+    // and the next report holds the run back, and drawing the window after every step would
+    // cost more than the steps. The box is drawn while the device works, once per refresh.
+    Rig rig(true, true, 0.0001);
     rig.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-    kx::setTextOf(rig.form->prg, program({L1, L2, L3, L1, L2}));
+    QStringList steps;
+    for (int i = 0; i < 150; ++i)
+        steps << L1;
+    kx::setTextOf(rig.form->prg, program(steps));
     PaintCounter counter;
+    counter.box = rig.form->prg->viewport();
     qApp->installEventFilter(&counter);
     int paintsAtReply = -1;
     QList<int> paintsBeforeNextReport;
@@ -517,10 +530,47 @@ void RunnerTest::windowIsDrawnWhileTheDeviceWorks() {
             paintsBeforeNextReport << counter.paints - paintsAtReply;
         paintsAtReply = -1;
     });
+    QElapsedTimer run;
+    run.start();
+    rig.form->Command6->click();
+    const qint64 ms = run.elapsed();
+    const int boxPaintsInRun = counter.boxPaints;
+    QCOMPARE(paintsBeforeNextReport, QList<int>(149, 0));
+
+    const qint64 interval = rig.form->paintPacer().interval().count();
+    QVERIFY(interval >= 4 && interval <= 50);
+    QVERIFY2(boxPaintsInRun <= ms / interval + 2,
+             qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
+    // The run shows its progress: drawn at least once in every few refresh intervals.
+    QVERIFY2(boxPaintsInRun >= std::max<qint64>(1, ms / (4 * interval)),
+             qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
+    // The restored program is drawn once the run is over.
+    QTRY_VERIFY(counter.boxPaints > boxPaintsInRun);
+    qApp->removeEventFilter(&counter);
+    QVERIFY(!rig.form->paintPacer().held());
+}
+
+void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
+    // Steps that last longer than a screen refresh: each one's line is drawn before its reply.
+    Rig rig(true, true, 0.004); // 40 ms a step
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    kx::setTextOf(rig.form->prg, program({L1, L1, L1, L1, L1}));
+    PaintCounter counter;
+    counter.box = rig.form->prg->viewport();
+    qApp->installEventFilter(&counter);
+    int paintsAtReport = -1;
+    QList<int> drawnDuringStep;
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
+                     [&] { paintsAtReport = counter.boxPaints; });
+    QObject::connect(rig.transport, &kx::Transport::inputReport, rig.form.get(), [&] {
+        if (paintsAtReport >= 0)
+            drawnDuringStep << (counter.boxPaints > paintsAtReport ? 1 : 0);
+        paintsAtReport = -1;
+    });
     rig.form->Command6->click();
     qApp->removeEventFilter(&counter);
-    QCOMPARE(paintsBeforeNextReport, QList<int>(4, 0));
-    QVERIFY(counter.paints >= 4); // the box was drawn during the run, once per step or more
+    QCOMPARE(drawnDuringStep, QList<int>(5, 1));
 }
 
 QTEST_MAIN(RunnerTest)

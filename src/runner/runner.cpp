@@ -4,6 +4,7 @@
 #include "program/step_line.h"
 #include "runner/program_pass.h"
 #include "shell/mainform.h"
+#include "shell/paint_pacer.h"
 #include "shell/text_box.h"
 
 #include <QCheckBox>
@@ -56,33 +57,45 @@ QString MainForm::programFileName() const {
 }
 
 MainForm::WaitEnd MainForm::waitForReply(std::uint8_t code, std::chrono::milliseconds limit) {
-    // The window is drawn now, while the device works on the report just sent. Left pending,
-    // the drawing would run inside the reply's handling (updisp processes pending events) and
-    // hold back the next report by the time a repaint of the window takes.
-    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     const unsigned unplugsBefore = m_unplugs;
     const QDeadlineTimer deadline(limit);
     // Wakes the event wait below when the time is up.
     QTimer alarm;
     alarm.setSingleShot(true);
     alarm.start(limit);
-    while (inbuf[1] != code) {
+    // Wakes it when the window is due to be drawn again.
+    QTimer paintAlarm;
+    paintAlarm.setSingleShot(true);
+    for (;;) {
+        // A reply that has reached the device layer waits in a notification to the window:
+        // it is taken first, so that drawing the window never comes between a reply and the
+        // next report.
+        QCoreApplication::sendPostedEvents(this, HidLink::DeviceNotifyMessage);
+        if (inbuf[1] == code)
+            return WaitEnd::Replied;
         if (m_closing)
             return WaitEnd::Closing;
         if (m_unplugs != unplugsBefore)
             return WaitEnd::Unplugged;
         if (deadline.hasExpired())
             return WaitEnd::TimedOut;
-        // Sleeps until something arrives: a report, a notification, a click, the alarm.
+        // The window is drawn here, while the device works on the report just sent, and at
+        // most once per screen refresh. Drawn between a reply and the next report, it would
+        // hold the run back by the time a repaint takes.
+        if (m_paintPacer->due())
+            m_paintPacer->deliver();
+        else if (m_paintPacer->held() && !paintAlarm.isActive())
+            paintAlarm.start(m_paintPacer->untilDue());
+        // Sleeps until something arrives: a report, a notification, a click, an alarm.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return WaitEnd::Replied;
 }
 
 void MainForm::beginProgramCommand() {
     Timer1->stop(); // a Test Step hold still running must not thaw the window mid-command
     freeze();
     prg->setReadOnly(true); // text typed now would be lost when the box is restored
+    m_paintPacer->setActive(true);
 }
 
 void MainForm::sendStep(const kx::DecodedStep &step, std::uint8_t command, std::uint8_t marker) {
@@ -96,6 +109,7 @@ void MainForm::sendStep(const kx::DecodedStep &step, std::uint8_t command, std::
 }
 
 void MainForm::endProgramCommand(WaitEnd end, const QString &unanswered) {
+    m_paintPacer->setActive(false);
     prg->setReadOnly(false);
     if (m_closing)
         return;

@@ -2,6 +2,7 @@
 
 #include "device/hiddll_interface.h"
 #include "device/hidlink.h"
+#include "shell/paint_pacer.h"
 #include "shell/text_box.h"
 
 #include <QAction>
@@ -119,7 +120,7 @@ QFileDialog *kx::FileDialogOnDemand::get() const {
     return m_dialog;
 }
 
-MainForm::MainForm(QWidget *parent) : QMainWindow(parent) {
+MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::PaintPacer(this)) {
     buildControls();
     connectHandlers();
     startUp();

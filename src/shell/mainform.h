@@ -26,6 +26,7 @@ class QScrollBar;
 class QTimer;
 
 namespace kx {
+class PaintPacer;
 class ProgramPass;
 struct DecodedStep;
 
@@ -86,6 +87,9 @@ public:
     bool programCommandInProgress() const { return m_programCommand; }
     // The temporary program file of the run or upload in progress, empty when there is none.
     QString programFileName() const;
+
+    // Holds the window's repaints during a program command to one per screen refresh.
+    const kx::PaintPacer &paintPacer() const { return *m_paintPacer; }
 
     const kx::ReportBuffer &inputBuffer() const { return inbuf; }
     const kx::ReportBuffer &outputBuffer() const { return outbuf; }
@@ -166,6 +170,7 @@ private:
     bool m_closing = false;
     unsigned m_unplugs = 0; // unplug notifications of the controller so far
     kx::ProgramPass *m_pass = nullptr;
+    kx::PaintPacer *m_paintPacer = nullptr;
 
     kx::ReportBuffer inbuf{};
     kx::ReportBuffer outbuf{};

@@ -3,6 +3,7 @@ list(APPEND KX_PROTOCOL_SOURCES
 )
 list(APPEND KX_WINDOW_SOURCES
   src/shell/mainform.cpp
+  src/shell/paint_pacer.cpp
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp

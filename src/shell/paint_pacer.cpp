@@ -1,0 +1,72 @@
+#include "shell/paint_pacer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+PaintPacer::PaintPacer(QWidget *window, std::chrono::milliseconds interval)
+    : QObject(window), m_window(window), m_interval(interval) {
+    // The repaint manager sends its requests to the top-level widget, which then draws every
+    // part of the window that changed.
+    window->installEventFilter(this);
+}
+
+std::chrono::milliseconds PaintPacer::interval() const {
+    if (m_interval.count() > 0)
+        return m_interval;
+    const QScreen *screen = m_window->screen();
+    const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+    return std::chrono::milliseconds(
+        std::clamp(static_cast<long long>(std::lround(1000.0 / hz)), 4LL, 50LL));
+}
+
+void PaintPacer::setActive(bool active) {
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active && m_held) {
+        m_held = false;
+        QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    }
+}
+
+bool PaintPacer::due() const {
+    return m_held && untilDue().count() == 0;
+}
+
+std::chrono::milliseconds PaintPacer::untilDue() const {
+    if (!m_held || !m_sinceDrawn.isValid())
+        return std::chrono::milliseconds(0);
+    const auto left = interval() - std::chrono::milliseconds(m_sinceDrawn.elapsed());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+void PaintPacer::deliver() {
+    if (!m_held)
+        return;
+    m_held = false;
+    m_delivering = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_window, &request);
+    m_delivering = false;
+}
+
+bool PaintPacer::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_window || event->type() != QEvent::UpdateRequest)
+        return false;
+    if (m_active && !m_delivering) {
+        // The changed parts stay marked in the window; the request is made again by deliver().
+        m_held = true;
+        return true;
+    }
+    m_sinceDrawn.start();
+    return false;
+}
+
+} // namespace kx
