@@ -12,9 +12,22 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 #include <ctime>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace kxtest;
+
+// Memory in use is read from glibc's allocator, which a sanitizer replaces with its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KX_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KX_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifndef KX_SANITIZER_ALLOCATOR
+#define KX_SANITIZER_ALLOCATOR 0
+#endif
 
 namespace {
 
@@ -100,6 +113,7 @@ private slots:
     void runSendsEachStepLine_data();
     void runSendsEachStepLine();
     void programBoxDuringAndAfterRun();
+    void stepLinesCostLittleMemory();
     void otherRepliesDoNotEndTheWait_data();
     void otherRepliesDoNotEndTheWait();
     void stopEndsRunAfterCurrentStep();
@@ -161,6 +175,35 @@ void RunnerTest::runSendsEachStepLine() {
         QVERIFY(!QFileInfo::exists(rig.fileName));
     }
     QVERIFY(rig.form->programFileName().isEmpty());
+}
+
+void RunnerTest::stepLinesCostLittleMemory() {
+#if KX_SANITIZER_ALLOCATOR
+    QSKIP("the sanitizer's allocator keeps its own books, which mallinfo2 does not see");
+#else
+    // Each line of a pass goes in at the top of the program box and soon out of view, mostly
+    // before the window is drawn again. A line that kept the working data of its text layout
+    // (about 2 KB) would make a long program cost memory for every step.
+    Rig rig(true, true, 0.0);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    const int from = 200, to = 3200;
+    kx::setTextOf(rig.form->prg, program(QStringList(to, L1)));
+    std::size_t inUseAtFrom = 0, inUseAtTo = 0;
+    int frame = 0;
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(), [&] {
+        ++frame;
+        if (frame == from)
+            inUseAtFrom = mallinfo2().uordblks;
+        if (frame == to)
+            inUseAtTo = mallinfo2().uordblks;
+    });
+    rig.form->Command6->click();
+    QCOMPARE(frame, to);
+    const double perLine =
+        (static_cast<double>(inUseAtTo) - static_cast<double>(inUseAtFrom)) / (to - from);
+    QVERIFY2(perLine < 1024, qPrintable(QStringLiteral("%1 bytes a line").arg(perLine)));
+#endif
 }
 
 void RunnerTest::programBoxDuringAndAfterRun() {

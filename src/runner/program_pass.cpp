@@ -53,8 +53,13 @@ QString ProgramPass::takeLine(QPlainTextEdit *box) {
     const QString line = m_lines.at(m_next++);
     // Inserted at the start of the document: the box need not be rebuilt for every line. A
     // new cursor on the document stands there already; moving it would lay out the first line.
+    // Inside an edit block the cursor does not work out where it stands after the insertion:
+    // that would lay out the line below it and keep the layout's working data until the line
+    // is drawn, which a line pushed out of view by the next ones never is (about 2 KB a line).
     QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
     cursor.insertText(line + QLatin1Char('\n'));
+    cursor.endEditBlock();
     return line;
 }
 
