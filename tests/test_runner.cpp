@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QtTest>
 #include <ctime>
 #include <malloc.h>
@@ -132,6 +133,7 @@ private slots:
     void waitingUsesNoCpu();
     void windowIsDrawnAtMostOncePerRefresh();
     void everyStepIsDrawnWhileTheDeviceWorksOnIt();
+    void slowDrawingTakesAQuarterOfARunAtMost();
 };
 
 void RunnerTest::runSendsEachStepLine_data() {
@@ -580,7 +582,7 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
     const int boxPaintsInRun = counter.boxPaints;
     QCOMPARE(paintsBeforeNextReport, QList<int>(149, 0));
 
-    const qint64 interval = rig.form->paintPacer().interval().count();
+    const qint64 interval = rig.form->paintPacer().refreshInterval().count();
     QVERIFY(interval >= 4 && interval <= 50);
     QVERIFY2(boxPaintsInRun <= ms / interval + 2,
              qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
@@ -614,6 +616,42 @@ void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
     rig.form->Command6->click();
     qApp->removeEventFilter(&counter);
     QCOMPARE(drawnDuringStep, QList<int>(5, 1));
+}
+
+// Makes every drawing of a widget take a while, as on a slow remote display.
+struct SlowPaint : QObject {
+    std::chrono::milliseconds cost;
+    int paints = 0;
+    explicit SlowPaint(std::chrono::milliseconds c) : cost(c) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            QThread::msleep(static_cast<unsigned long>(cost.count()));
+        }
+        return false;
+    }
+};
+
+void RunnerTest::slowDrawingTakesAQuarterOfARunAtMost() {
+    // Drawing the window takes longer than a screen refresh here: drawn at every refresh, it
+    // would take most of a run against a fast controller.
+    Rig rig(true, true, 0.0001); // a millisecond a step
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    kx::setTextOf(rig.form->prg, program(QStringList(400, L1)));
+    SlowPaint slow(std::chrono::milliseconds(25));
+    rig.form->prg->viewport()->installEventFilter(&slow);
+    QElapsedTimer run;
+    run.start();
+    rig.form->Command6->click();
+    const qint64 ms = run.elapsed();
+    const int paints = slow.paints;
+    rig.form->prg->viewport()->removeEventFilter(&slow);
+    QCOMPARE(rig.frames().size(), 400);
+    QVERIFY(paints >= 2); // still drawn as the run goes on
+    const double share = 25.0 * paints / static_cast<double>(ms);
+    QVERIFY2(share < 0.3,
+             qPrintable(QStringLiteral("%1 drawings of 25 ms in %2 ms").arg(paints).arg(ms)));
 }
 
 QTEST_MAIN(RunnerTest)

@@ -17,6 +17,12 @@ PaintPacer::PaintPacer(QWidget *window, std::chrono::milliseconds interval)
 }
 
 std::chrono::milliseconds PaintPacer::interval() const {
+    using namespace std::chrono;
+    const milliseconds spacing = duration_cast<milliseconds>(4 * m_lastDrawing);
+    return std::clamp(spacing, refreshInterval(), std::max(refreshInterval(), milliseconds(250)));
+}
+
+std::chrono::milliseconds PaintPacer::refreshInterval() const {
     if (m_interval.count() > 0)
         return m_interval;
     const QScreen *screen = m_window->screen();
@@ -52,8 +58,11 @@ void PaintPacer::deliver() {
         return;
     m_held = false;
     m_delivering = true;
+    QElapsedTimer drawing;
+    drawing.start();
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);
+    m_lastDrawing = std::chrono::microseconds(drawing.nsecsElapsed() / 1000);
     m_delivering = false;
 }
 

@@ -1,6 +1,8 @@
 // Draws a window at most once per screen refresh while it is busy with the device. A program
 // run against a controller that answers at once takes steps far faster than a screen shows
 // them, and a repaint of the window after every step would then cost more than the step.
+// Where drawing is slow (a remote display, software rendering), the drawings are spaced
+// further apart, so that they take at most a quarter of the time.
 #pragma once
 
 #include <QElapsedTimer>
@@ -23,7 +25,10 @@ public:
     bool active() const { return m_active; }
     // A repaint is waiting to be drawn.
     bool held() const { return m_held; }
-    // The shortest time between two drawings while active.
+    // The refresh interval of the window's screen, or the one given.
+    std::chrono::milliseconds refreshInterval() const;
+    // The shortest time from one drawing to the next while active: the refresh interval, or four
+    // times the last drawing's duration when that is longer (at most a quarter of a second).
     std::chrono::milliseconds interval() const;
 
     // A repaint is held and its interval since the last drawing has passed.
@@ -42,7 +47,8 @@ private:
     bool m_active = false;
     bool m_held = false;
     bool m_delivering = false;
-    QElapsedTimer m_sinceDrawn; // invalid until the first drawing seen
+    QElapsedTimer m_sinceDrawn;                 // invalid until the first drawing seen
+    std::chrono::microseconds m_lastDrawing{0}; // how long the last drawing by deliver() took
 };
 
 } // namespace kx
