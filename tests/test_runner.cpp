@@ -43,6 +43,16 @@ QString program(const QStringList &steps) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// Shows the window and fills its program box with `steps` copies of a step line; false when
+// the window could not be shown.
+bool showWithSteps(Rig &rig, int steps, const QString &line = L1) {
+    rig.form->show();
+    if (!QTest::qWaitForWindowExposed(rig.form.get()))
+        return false;
+    kx::setTextOf(rig.form->prg, program(QStringList(steps, line)));
+    return true;
+}
+
 QStringList hexList(const QList<QByteArray> &frames) {
     QStringList out;
     for (const QByteArray &f : frames)
@@ -187,10 +197,8 @@ void RunnerTest::stepLinesCostLittleMemory() {
     // before the window is drawn again. A line that kept the working data of its text layout
     // (about 2 KB) would make a long program cost memory for every step.
     Rig rig(true, true, 0.0);
-    rig.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
     const int from = 200, to = 3200;
-    kx::setTextOf(rig.form->prg, program(QStringList(to, L1)));
+    QVERIFY(showWithSteps(rig, to));
     std::size_t inUseAtFrom = 0, inUseAtTo = 0;
     int frame = 0;
     QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(), [&] {
@@ -538,8 +546,11 @@ void RunnerTest::waitingUsesNoCpu() {
 
 // Counts the paint events of every widget.
 // Counts paint events: of every widget, and of the program box's text area on its own.
+// Counts for as long as it lives.
 struct PaintCounter : QObject {
-    QWidget *box = nullptr;
+    explicit PaintCounter(QWidget *programBox) : box(programBox) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    QWidget *box;
     int paints = 0;
     int boxPaints = 0;
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -557,15 +568,8 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
     // and the next report holds the run back, and drawing the window after every step would
     // cost more than the steps. The box is drawn while the device works, once per refresh.
     Rig rig(true, true, 0.0001);
-    rig.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-    QStringList steps;
-    for (int i = 0; i < 150; ++i)
-        steps << L1;
-    kx::setTextOf(rig.form->prg, program(steps));
-    PaintCounter counter;
-    counter.box = rig.form->prg->viewport();
-    qApp->installEventFilter(&counter);
+    QVERIFY(showWithSteps(rig, 150));
+    PaintCounter counter(rig.form->prg->viewport());
     int paintsAtReply = -1;
     QList<int> paintsBeforeNextReport;
     QObject::connect(rig.transport, &kx::Transport::inputReport, rig.form.get(),
@@ -591,19 +595,14 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
              qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
     // The restored program is drawn once the run is over.
     QTRY_VERIFY(counter.boxPaints > boxPaintsInRun);
-    qApp->removeEventFilter(&counter);
     QVERIFY(!rig.form->paintPacer().held());
 }
 
 void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
     // Steps that last longer than a screen refresh: each one's line is drawn before its reply.
     Rig rig(true, true, 0.004); // 40 ms a step
-    rig.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-    kx::setTextOf(rig.form->prg, program({L1, L1, L1, L1, L1}));
-    PaintCounter counter;
-    counter.box = rig.form->prg->viewport();
-    qApp->installEventFilter(&counter);
+    QVERIFY(showWithSteps(rig, 5));
+    PaintCounter counter(rig.form->prg->viewport());
     int paintsAtReport = -1;
     QList<int> drawnDuringStep;
     QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
@@ -614,7 +613,6 @@ void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
         paintsAtReport = -1;
     });
     rig.form->Command6->click();
-    qApp->removeEventFilter(&counter);
     QCOMPARE(drawnDuringStep, QList<int>(5, 1));
 }
 
@@ -636,9 +634,7 @@ void RunnerTest::slowDrawingTakesAQuarterOfARunAtMost() {
     // Drawing the window takes longer than a screen refresh here: drawn at every refresh, it
     // would take most of a run against a fast controller.
     Rig rig(true, true, 0.0001); // a millisecond a step
-    rig.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
-    kx::setTextOf(rig.form->prg, program(QStringList(400, L1)));
+    QVERIFY(showWithSteps(rig, 400));
     SlowPaint slow(std::chrono::milliseconds(25));
     rig.form->prg->viewport()->installEventFilter(&slow);
     QElapsedTimer run;
