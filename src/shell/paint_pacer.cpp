@@ -9,8 +9,7 @@
 
 namespace kx {
 
-PaintPacer::PaintPacer(QWidget *window, std::chrono::milliseconds interval)
-    : QObject(window), m_window(window), m_interval(interval) {
+PaintPacer::PaintPacer(QWidget *window) : QObject(window), m_window(window) {
     // The repaint manager sends its requests to the top-level widget, which then draws every
     // part of the window that changed.
     window->installEventFilter(this);
@@ -23,8 +22,6 @@ std::chrono::milliseconds PaintPacer::interval() const {
 }
 
 std::chrono::milliseconds PaintPacer::refreshInterval() const {
-    if (m_interval.count() > 0)
-        return m_interval;
     const QScreen *screen = m_window->screen();
     const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
     return std::chrono::milliseconds(

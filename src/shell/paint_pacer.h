@@ -15,8 +15,8 @@ namespace kx {
 
 class PaintPacer : public QObject {
 public:
-    // Paces the top-level window; interval 0 takes the refresh interval of its screen.
-    explicit PaintPacer(QWidget *window, std::chrono::milliseconds interval = {});
+    // Paces the top-level window.
+    explicit PaintPacer(QWidget *window);
 
     // While active, a repaint the window asks for is held until deliver() draws it; once
     // inactive again, a held repaint goes to the window's event queue, so its last state is
@@ -25,7 +25,7 @@ public:
     bool active() const { return m_active; }
     // A repaint is waiting to be drawn.
     bool held() const { return m_held; }
-    // The refresh interval of the window's screen, or the one given.
+    // The refresh interval of the window's screen.
     std::chrono::milliseconds refreshInterval() const;
     // The shortest time from one drawing to the next while active: the refresh interval, or four
     // times the last drawing's duration when that is longer (at most a quarter of a second).
@@ -43,7 +43,6 @@ protected:
 
 private:
     QWidget *m_window;
-    std::chrono::milliseconds m_interval;
     bool m_active = false;
     bool m_held = false;
     bool m_delivering = false;
