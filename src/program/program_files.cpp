@@ -2,6 +2,7 @@
 // the program text to a file. Files hold one byte per character, and the text followed by CR LF.
 #include "program/line_reader.h"
 #include "shell/mainform.h"
+#include "shell/recent_files.h"
 #include "shell/text_box.h"
 
 #include <QDir>
@@ -15,8 +16,12 @@ namespace {
 
 const QString FileFilter = QStringLiteral("KX Control Files (*.kxc)");
 
-// The dialog as both actions set it up: no name chosen yet, its own folder, no extension added.
-QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::AcceptMode mode) {
+// The dialog as both actions set it up: no name chosen yet, the folder last used (or the
+// dialog's own), no extension added.
+QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::AcceptMode mode,
+                   const QString &folder) {
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     // No name offered: selectFile ignores an empty name, so the name field is emptied itself.
     if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         name->clear();
@@ -46,8 +51,11 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
 void MainForm::on_otc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
-    const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
-                                    QFileDialog::AcceptOpen);
+    // A file chosen under "Recent files" is opened without the dialog.
+    QString path = m_recentFiles->takeChosen();
+    if (path.isEmpty())
+        path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
+                          QFileDialog::AcceptOpen, m_recentFiles->folder());
     if (path.isEmpty())
         return;
     // The whole file is read before the program text is touched: a file that cannot be read
@@ -57,23 +65,26 @@ void MainForm::on_otc_triggered() {
     if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
+            m_recentFiles->forget(path);
             reportFailure(this, QStringLiteral("Cannot read"), path, file.errorString());
             return;
         }
     } else {
+        m_recentFiles->forget(path);
         reportFailure(this, QStringLiteral("Cannot open"), path, file.errorString());
         return;
     }
     file.close();
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(bytes));
+    m_recentFiles->remember(path);
 }
 
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
     const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
-                                    QFileDialog::AcceptSave);
+                                    QFileDialog::AcceptSave, m_recentFiles->folder());
     if (path.isEmpty())
         return;
     // The file is replaced only by a complete new one.
@@ -81,4 +92,6 @@ void MainForm::on_stc_triggered() {
     const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
+    else
+        m_recentFiles->remember(path);
 }

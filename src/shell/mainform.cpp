@@ -2,7 +2,10 @@
 
 #include "device/hiddll_interface.h"
 #include "device/hidlink.h"
+#include "shell/help_menu.h"
+#include "shell/keys.h"
 #include "shell/paint_pacer.h"
+#include "shell/recent_files.h"
 #include "shell/text_box.h"
 
 #include <QAction>
@@ -243,17 +246,17 @@ void MainForm::buildControls() {
     // "Test Step" sits on the window, over the lower right corner of the settings frame.
     rn->raise();
 
-    pgc = menuBar()->addMenu(QStringLiteral("Program"));
+    pgc = menuBar()->addMenu(QStringLiteral("&Program"));
     pgc->setObjectName(QStringLiteral("pgc"));
-    otc = pgc->addAction(QStringLiteral("Open a KX file"));
+    otc = pgc->addAction(QStringLiteral("&Open a KX file"));
     otc->setObjectName(QStringLiteral("otc"));
-    stc = pgc->addAction(QStringLiteral("Save a KX file"));
+    stc = pgc->addAction(QStringLiteral("&Save a KX file"));
     stc->setObjectName(QStringLiteral("stc"));
-    epg = pgc->addAction(QStringLiteral("End Program"));
+    epg = pgc->addAction(QStringLiteral("&End Program"));
     epg->setObjectName(QStringLiteral("epg"));
-    up1 = menuBar()->addMenu(QStringLiteral("Upload"));
+    up1 = menuBar()->addMenu(QStringLiteral("&Upload"));
     up1->setObjectName(QStringLiteral("up1"));
-    ucf = up1->addAction(QStringLiteral("Upload current file"));
+    ucf = up1->addAction(QStringLiteral("&Upload current file"));
     ucf->setObjectName(QStringLiteral("ucf"));
 
     // Keyboard order: the settings frame top to bottom, "Test Step", the program frame, then
@@ -267,6 +270,10 @@ void MainForm::buildControls() {
         setTabOrder(order[i - 1], order[i]);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    kx::addKeys(*this);
+    m_recentFiles = new kx::RecentFiles(pgc, epg, otc, this);
+    kx::addHelpMenu(*this);
 }
 
 void MainForm::connectHandlers() {
@@ -308,6 +315,8 @@ void MainForm::showDiagnostic(const QString &message) {
     auto *box = new QMessageBox(QMessageBox::Warning, AppTitle, message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // The advice holds commands to type: they can be selected and copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->show();
 }
 

@@ -20,6 +20,15 @@ QString replyMessage(int code) {
     }
 }
 
+// The first line, with its CR LF. The simulated controller is named so.
+QString connectionLine(bool connected, bool simulated) {
+    if (simulated)
+        return connected ? QStringLiteral(" Simulated Controller Connected \r\n")
+                         : QStringLiteral(" Simulated Controller Disconnected\r\n");
+    return connected ? QStringLiteral(" USB Controller Connected \r\n")
+                     : QStringLiteral(" USB Controller Disconnected\r\n");
+}
+
 } // namespace
 
 void MainForm::updisp() {
@@ -30,8 +39,7 @@ void MainForm::updisp() {
     // once (reading back the line just set gives the same text), and not at all when it
     // already reads so: a replacement lays the box out anew, and a program run would pay for
     // that at every reply, between the reply and its next step.
-    QString text = cstat == 1 ? QStringLiteral(" USB Controller Connected \r\n")
-                              : QStringLiteral(" USB Controller Disconnected\r\n");
+    QString text = connectionLine(cstat == 1, m_simulated);
     if (dy != 0)
         text += replyMessage(dy);
     if (kx::textOf(dsp) != text)
