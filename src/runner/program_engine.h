@@ -79,8 +79,11 @@ public:
     bool startRun(const QString &text);
     bool startUpload(const QString &text);
 
-    // A reply from the controller: byte 1 of its input report.
-    void replyArrived(std::uint8_t code);
+    // A reply from the controller: byte 1 of its input report. The awaited reply ends the wait;
+    // the command goes on once the events already pending have been handled (an unplug or a
+    // close that came with the reply is seen before the next report goes out). True when the
+    // reply was the awaited one.
+    bool replyArrived(std::uint8_t code);
     // The controller in use has left.
     void unplugged();
     // Ends the command at once: nothing more is sent, the program box is given back its text
@@ -110,6 +113,8 @@ signals:
     void setUpSent();
     // A step's report has been sent: step of steps in pass; seconds is its time byte.
     void stepSent(int step, int steps, int pass, int seconds);
+    // The awaited reply has come; the next report, or the end, follows from the event loop.
+    void replyAccepted();
     // The reply to the step last sent has come.
     void stepAcknowledged(int step, int steps, int pass);
     // The command has ended; the view has been restored already.
@@ -124,6 +129,7 @@ private:
     void sendNext();
     void sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker);
     void armLimit(std::chrono::milliseconds limit);
+    void goOn();
     void finish(End end, const QString &message = QString());
     std::uint8_t awaitedCode() const;
 
@@ -135,6 +141,8 @@ private:
     bool m_busy = false;
     Kind m_kind = Kind::Run;
     Phase m_phase = Phase::Idle;
+    bool m_waiting = false; // a report is out and its reply awaited
+    unsigned m_command = 0; // counts commands, so that a late continuation finds its own
     QString m_text;
     std::unique_ptr<ProgramFile> m_file;
     QStringList m_lines;
@@ -143,6 +151,7 @@ private:
     int m_stepCount = 0;
     int m_sent = 0;
     int m_pass = 0;
+    bool m_touchedView = false; // the program box shows the pass
     QString m_endMessage;
 };
 

@@ -23,9 +23,10 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
     cstat = 0;
-    ++m_unplugs;
     freeze();
     updisp();
+    // A run or upload waiting for this controller's reply ends.
+    m_engine->unplugged();
 }
 
 void MainForm::OnChanged() {
@@ -36,7 +37,10 @@ void MainForm::OnChanged() {
 
 void MainForm::OnRead(std::int32_t pHandle) {
     if (HidLink::Read(pHandle, inbuf)) {
-        dy = static_cast<std::int16_t>(inbuf[1]); // an unsigned byte, 0 to 255
+        const std::uint8_t code = inbuf[1];
+        dy = static_cast<std::int16_t>(code); // an unsigned byte, 0 to 255
         updisp();
+        // A run or upload waiting for this reply sends its next report.
+        m_engine->replyArrived(code);
     }
 }
