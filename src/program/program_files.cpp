@@ -22,6 +22,8 @@ QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::Accep
                    const QString &folder) {
     if (!folder.isEmpty())
         dialog->setDirectory(folder);
+    else if (!dialog->directory().exists())
+        dialog->setDirectory(QDir::currentPath()); // its folder has gone since its last use
     // No name offered: selectFile ignores an empty name, so the name field is emptied itself.
     if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         name->clear();
