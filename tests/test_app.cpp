@@ -94,19 +94,18 @@ void AppTest::readCommandLine_data() {
     QTest::newRow("version with --simulate")
         << QStringList{"--simulate", "--version"} << int(C::Version) << true
         << QStringLiteral("kxcontrol %1\n").arg(Version);
-    QTest::newRow("unknown option")
-        << QStringList{"--bogus"} << int(C::Error) << false
-        << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n"
-                          "Try 'kxcontrol --help' for the options.\n");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << int(C::Error) << false
+                                    << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n"
+                                                      "Try 'kxcontrol --help' for the options.\n");
     QTest::newRow("a value for --simulate")
         << QStringList{"--simulate=yes"} << int(C::Error) << true
         << QStringLiteral("kxcontrol: Unexpected value after '--simulate'.\n...");
-    QTest::newRow("a file name")
-        << QStringList{"program.kxc"} << int(C::Error) << false
-        << QStringLiteral("kxcontrol: Unexpected argument 'program.kxc'.\n"
-                          "Try 'kxcontrol --help' for the options.\n");
+    QTest::newRow("a file name") << QStringList{"program.kxc"} << int(C::Error) << false
+                                 << QStringLiteral("kxcontrol: Unexpected argument 'program.kxc'.\n"
+                                                   "Try 'kxcontrol --help' for the options.\n");
     QTest::newRow("after --") << QStringList{"--", "--simulate"} << int(C::Error) << false
-                              << QStringLiteral("kxcontrol: Unexpected argument '--simulate'.\n...");
+                              << QStringLiteral(
+                                     "kxcontrol: Unexpected argument '--simulate'.\n...");
 }
 
 void AppTest::readCommandLine() {
@@ -159,18 +158,17 @@ void AppTest::programAnswers_data() {
                         << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
                                << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
-    QTest::newRow("--help --simulate") << QStringList{"--simulate", "--help"} << QStringList{} << 0
-                                       << QStringLiteral("Usage: kxcontrol [options]\n")
-                                       << QString();
+    QTest::newRow("--help --simulate")
+        << QStringList{"--simulate", "--help"} << QStringList{} << 0
+        << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
     // A wrong option is told once Qt has taken its own options (here -platform).
-    QTest::newRow("wrong option")
-        << QStringList{"-platform", "offscreen", "--bogus"}
-        << QStringList{} << 2 << QString()
-        << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n");
+    QTest::newRow("wrong option") << QStringList{"-platform", "offscreen", "--bogus"}
+                                  << QStringList{} << 2 << QString()
+                                  << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n");
     QTest::newRow("a file name") << QStringList{"program.kxc"}
-                                 << QStringList{"QT_QPA_PLATFORM=offscreen"}
-                                 << 2 << QString()
-                                 << QStringLiteral("kxcontrol: Unexpected argument 'program.kxc'.\n");
+                                 << QStringList{"QT_QPA_PLATFORM=offscreen"} << 2 << QString()
+                                 << QStringLiteral(
+                                        "kxcontrol: Unexpected argument 'program.kxc'.\n");
 }
 
 void AppTest::programAnswers() {
@@ -261,7 +259,8 @@ void AppTest::iconIsSetOnTheApplication() {
     const QIcon icon = QGuiApplication::windowIcon();
     QVERIFY(!icon.isNull());
     for (int size : {16, 32, 48, 256})
-        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
     // The package's picture: a blue body with rounded corners.
     const QImage image = icon.pixmap(QSize(128, 128)).toImage();
     QCOMPARE(image.size(), QSize(128, 128));

@@ -320,21 +320,24 @@ void DesktopTest::helpWindows_data() {
     QTest::addColumn<QStringList>("reads");      // parts of its text
     QTest::addColumn<QStringList>("selectable"); // lines to select and copy
     QTest::newRow("Keyboard shortcuts")
-        << "helpKeys" << "Keyboard shortcuts" << QStringList{"Open a KX file", "Run File"}
-        << QStringList{};
+        << "helpKeys"
+        << "Keyboard shortcuts" << QStringList{"Open a KX file", "Run File"} << QStringList{};
     QTest::newRow("Program files")
-        << "helpFiles" << "Program files"
+        << "helpFiles"
+        << "Program files"
         << QStringList{"CR LF", "002  :   4       :    45  :   1 :   01   :  0010"}
         << QStringList{"001  :   1       :    10  :   0 :   20   :  1111"};
     QTest::newRow("Controller access")
-        << "helpAccess" << "Controller access"
+        << "helpAccess"
+        << "Controller access"
         << QStringList{"as root, or with sudo", "/usr/lib/udev/rules.d/70-kxcontrol.rules"}
         << QStringList{"install -m 644 packaging/70-kxcontrol.rules "
                        "/etc/udev/rules.d/70-kxcontrol.rules",
                        "udevadm control --reload-rules",
                        "udevadm trigger --subsystem-match=hidraw"};
     QTest::newRow("About kxcontrol")
-        << "helpAbout" << "About kxcontrol"
+        << "helpAbout"
+        << "About kxcontrol"
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION), "04d8:fef3", "Licence"}
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION)};
 }
@@ -356,9 +359,9 @@ void DesktopTest::helpWindows() {
     action->trigger();
 
     QDialog *window = nullptr;
-    QTRY_VERIFY((window = QApplication::activeWindow() ? qobject_cast<QDialog *>(
-                                                             QApplication::activeWindow())
-                                                       : nullptr));
+    QTRY_VERIFY((window = QApplication::activeWindow()
+                              ? qobject_cast<QDialog *>(QApplication::activeWindow())
+                              : nullptr));
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(window->parentWidget(), &f);
     // The window goes on working while it is open: nothing is modal.
@@ -392,7 +395,8 @@ void DesktopTest::helpWindows() {
         view->moveCursor(QTextCursor::StartOfLine);
         const QPoint from = view->cursorRect().center() - QPoint(2, 0);
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(view->viewport(), QPoint(view->viewport()->width() - 4, line.center().y()));
+        QTest::mouseMove(view->viewport(),
+                         QPoint(view->viewport()->width() - 4, line.center().y()));
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
                             QPoint(view->viewport()->width() - 4, line.center().y()));
         QVERIFY2(view->textCursor().selectedText().contains(selectable.last().left(12)),
@@ -497,9 +501,8 @@ void DesktopTest::storedValuesAreCleaned_data() {
         << QStringList{"x.kxc", "", "/a/x.kxc", "../y.kxc"} << QStringList{"/a/x.kxc"};
     QTest::newRow("the same file twice")
         << QStringList{"/a/x.kxc", "/a//x.kxc", "/a/b/../x.kxc"} << QStringList{"/a/x.kxc"};
-    QTest::newRow("more than five")
-        << QStringList{"/1", "/2", "/3", "/4", "/5", "/6", "/7"}
-        << QStringList{"/1", "/2", "/3", "/4", "/5"};
+    QTest::newRow("more than five") << QStringList{"/1", "/2", "/3", "/4", "/5", "/6", "/7"}
+                                    << QStringList{"/1", "/2", "/3", "/4", "/5"};
     QTest::newRow("a NUL inside") << QStringList{QStringLiteral("/a/x") + QChar(0) + "y", "/b"}
                                   << QStringList{"/b"};
 }
@@ -570,12 +573,12 @@ void DesktopTest::fiveFilesAreKept() {
         const QString path = dir.filePath(QStringLiteral("p%1.kxc").arg(i));
         QCOMPARE(runAction(f.stc, path).count, 1);
     }
-    QCOMPARE(recentEntries(f), QStringList({"&1 p7.kxc", "&2 p6.kxc", "&3 p5.kxc", "&4 p4.kxc",
-                                            "&5 p3.kxc"}));
+    QCOMPARE(recentEntries(f),
+             QStringList({"&1 p7.kxc", "&2 p6.kxc", "&3 p5.kxc", "&4 p4.kxc", "&5 p3.kxc"}));
     // Saved again, a file already in the list moves to the top rather than coming twice.
     QCOMPARE(runAction(f.stc, dir.filePath("p4.kxc")).count, 1);
-    QCOMPARE(recentEntries(f), QStringList({"&1 p4.kxc", "&2 p7.kxc", "&3 p6.kxc", "&4 p5.kxc",
-                                            "&5 p3.kxc"}));
+    QCOMPARE(recentEntries(f),
+             QStringList({"&1 p4.kxc", "&2 p7.kxc", "&3 p6.kxc", "&4 p5.kxc", "&5 p3.kxc"}));
 }
 
 void DesktopTest::recentFilesFollowTheProgramMenu() {
@@ -642,8 +645,8 @@ void DesktopTest::brokenSettingsGiveDefaults_data() {
     QTest::newRow("a size beyond its entries")
         << QByteArray("[files]\nrecent\\size=2147483647\nrecent\\1\\path=/a/x.kxc\n")
         << QStringList{"/a/x.kxc"} << true;
-    QTest::newRow("a negative size") << QByteArray("[files]\nrecent\\size=-3\n") << QStringList{}
-                                     << true;
+    QTest::newRow("a negative size")
+        << QByteArray("[files]\nrecent\\size=-3\n") << QStringList{} << true;
     QTest::newRow("values of the wrong kind")
         << QByteArray("[files]\nlastFolder=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4)\n"
                       "recent\\size=two\nrecent\\1\\path=@ByteArray(\\xff\\xfe)\n")

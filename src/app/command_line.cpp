@@ -28,8 +28,9 @@ QString helpText(const QString &program, const QString &description,
         names << forms.join(QStringLiteral(", "));
         nameWidth = std::max(nameWidth, names.last().size());
     }
-    QString text = CommandLineTexts::tr("Usage: %1 [options]").arg(program) + QLatin1Char('\n') + description +
-                   QStringLiteral("\n\n") + CommandLineTexts::tr("Options:") + QLatin1Char('\n');
+    QString text = CommandLineTexts::tr("Usage: %1 [options]").arg(program) + QLatin1Char('\n') +
+                   description + QStringLiteral("\n\n") + CommandLineTexts::tr("Options:") +
+                   QLatin1Char('\n');
     const qsizetype indent = 2 + nameWidth + 2;
     for (qsizetype i = 0; i < options.size(); ++i) {
         // The description is wrapped at blanks to fit the terminal's usual width.
@@ -64,20 +65,21 @@ CommandLine readCommandLine(const QStringList &arguments) {
                                      CommandLineTexts::tr("Show the version and exit."));
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
-        CommandLineTexts::tr("Run on a simulated controller instead of a real one: it answers as the controller "
-           "does and takes each step's seconds in real time. The window says so."));
+        CommandLineTexts::tr(
+            "Run on a simulated controller instead of a real one: it answers as the controller "
+            "does and takes each step's seconds in real time. The window says so."));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        CommandLineTexts::tr("Test, program and run the four-channel USB output controller (04d8:fef3)."));
+    parser.setApplicationDescription(CommandLineTexts::tr(
+        "Test, program and run the four-channel USB output controller (04d8:fef3)."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(simulate);
 
     const bool parsed = parser.parse(arguments);
-    const QString program = arguments.isEmpty() ? QStringLiteral("kxcontrol")
-                                                : QFileInfo(arguments.first()).fileName();
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("kxcontrol") : QFileInfo(arguments.first()).fileName();
     CommandLine result;
     if (parser.isSet(help)) {
         result.action = CommandLine::Help;
@@ -87,11 +89,12 @@ CommandLine readCommandLine(const QStringList &arguments) {
         result.text = QStringLiteral("kxcontrol %1\n").arg(QStringLiteral(KX_VERSION));
     } else if (!parsed || !parser.positionalArguments().isEmpty()) {
         result.action = CommandLine::Error;
-        const QString fault =
-            !parsed ? parser.errorText()
-                    : CommandLineTexts::tr("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        const QString fault = !parsed ? parser.errorText()
+                                      : CommandLineTexts::tr("Unexpected argument '%1'.")
+                                            .arg(parser.positionalArguments().first());
         result.text = QStringLiteral("%1: %2\n").arg(program, fault) +
-                      CommandLineTexts::tr("Try '%1 --help' for the options.").arg(program) + QLatin1Char('\n');
+                      CommandLineTexts::tr("Try '%1 --help' for the options.").arg(program) +
+                      QLatin1Char('\n');
     }
     result.simulate = parser.isSet(simulate);
     return result;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString FileFilter = QStringLiteral("KX Control Files (*.kxc)");
-
 // The dialog as both actions set it up: no name chosen yet, the folder last used (or the
 // dialog's own), no extension added.
 QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::AcceptMode mode,
@@ -28,7 +26,7 @@ QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::Accep
     if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         name->clear();
     dialog->setWindowTitle(title);
-    dialog->setNameFilter(FileFilter);
+    dialog->setNameFilter(MainForm::tr("KX Control Files (*.kxc)"));
     dialog->setDefaultSuffix(QString());
     dialog->setAcceptMode(mode);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -43,7 +41,7 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
                    const QString &reason) {
     QMessageBox box(
         QMessageBox::Warning, MainForm::AppTitle,
-        QStringLiteral("%1 \"%2\":\n%3").arg(what, QDir::toNativeSeparators(path), reason),
+        MainForm::tr("%1 \"%2\":\n%3").arg(what, QDir::toNativeSeparators(path), reason),
         QMessageBox::Ok, parent);
     box.exec();
 }
@@ -56,8 +54,8 @@ void MainForm::on_otc_triggered() {
     // A file chosen under "Recent files" is opened without the dialog.
     QString path = m_recentFiles->takeChosen();
     if (path.isEmpty())
-        path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
-                          QFileDialog::AcceptOpen, m_recentFiles->folder());
+        path = askForFile(CommonDialog1, tr("Open KX control Program"), QFileDialog::AcceptOpen,
+                          m_recentFiles->folder());
     if (path.isEmpty())
         return;
     // The whole file is read before the program text is touched: a file that cannot be read
@@ -68,12 +66,12 @@ void MainForm::on_otc_triggered() {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             m_recentFiles->forget(path);
-            reportFailure(this, QStringLiteral("Cannot read"), path, file.errorString());
+            reportFailure(this, tr("Cannot read"), path, file.errorString());
             return;
         }
     } else {
         m_recentFiles->forget(path);
-        reportFailure(this, QStringLiteral("Cannot open"), path, file.errorString());
+        reportFailure(this, tr("Cannot open"), path, file.errorString());
         return;
     }
     file.close();
@@ -85,7 +83,7 @@ void MainForm::on_otc_triggered() {
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
-    const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
+    const QString path = askForFile(CommonDialog1, tr("Save KX control Program"),
                                     QFileDialog::AcceptSave, m_recentFiles->folder());
     if (path.isEmpty())
         return;
@@ -93,7 +91,7 @@ void MainForm::on_stc_triggered() {
     QSaveFile file(path);
     const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
+        reportFailure(this, tr("Cannot save"), path, file.errorString());
     else
         m_recentFiles->remember(path);
 }

@@ -46,7 +46,8 @@ QList<KeyHelp> keysOf(MainForm &window) {
         if (!button->shortcut().isEmpty())
             keys.append({button->shortcut().toString(QKeySequence::NativeText), button->text()});
     keys.append({HelpMenu::tr("Tab, Shift+Tab"), HelpMenu::tr("the next or the previous control")});
-    keys.append({HelpMenu::tr("Space"), HelpMenu::tr("presses the button or ticks the box that has the focus")});
+    keys.append({HelpMenu::tr("Space"),
+                 HelpMenu::tr("presses the button or ticks the box that has the focus")});
     return keys;
 }
 
@@ -105,7 +106,8 @@ QMenu *addHelpMenu(MainForm &window) {
     QAction *files = help->addAction(HelpMenu::tr("&Program files"));
     files->setObjectName(QStringLiteral("helpFiles"));
     QObject::connect(files, &QAction::triggered, w, [w] {
-        showHelpWindow(w, QStringLiteral("filesWindow"), HelpMenu::tr("Program files"), programFilesText());
+        showHelpWindow(w, QStringLiteral("filesWindow"), HelpMenu::tr("Program files"),
+                       programFilesText());
     });
 
     QAction *access = help->addAction(HelpMenu::tr("&Controller access"));

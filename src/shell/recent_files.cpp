@@ -27,9 +27,8 @@ constexpr int MostEntriesRead = 50;
 } // namespace
 
 RecentFiles::RecentFiles(QMenu *program, QAction *before, QAction *open, QObject *parent)
-    : QObject(parent),
-      m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kxcontrol"),
-                 QStringLiteral("kxcontrol")),
+    : QObject(parent), m_settings(QSettings::NativeFormat, QSettings::UserScope,
+                                  QStringLiteral("kxcontrol"), QStringLiteral("kxcontrol")),
       m_program(program), m_menu(new QMenu(RecentFilesTexts::tr("&Recent files"), program)),
       m_open(open) {
     m_menu->setObjectName(QStringLiteral("recentFiles"));

@@ -3,5 +3,5 @@
 
 void MainForm::setSimulated(bool on) {
     m_simulated = on;
-    setWindowTitle(on ? Caption + QStringLiteral(" (simulated controller)") : Caption);
+    setWindowTitle(on ? Caption + tr(" (simulated controller)") : Caption);
 }

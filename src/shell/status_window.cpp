@@ -10,11 +10,11 @@ namespace {
 QString replyMessage(int code) {
     switch (code) {
     case 3:
-        return QStringLiteral(" Command Executed");
+        return MainForm::tr(" Command Executed");
     case 6:
-        return QStringLiteral(" Master Time Set");
+        return MainForm::tr(" Master Time Set");
     case 11:
-        return QStringLiteral(" Command Saved");
+        return MainForm::tr(" Command Saved");
     default:
         return QString();
     }
@@ -22,11 +22,12 @@ QString replyMessage(int code) {
 
 // The first line, with its CR LF. The simulated controller is named so.
 QString connectionLine(bool connected, bool simulated) {
-    if (simulated)
-        return connected ? QStringLiteral(" Simulated Controller Connected \r\n")
-                         : QStringLiteral(" Simulated Controller Disconnected\r\n");
-    return connected ? QStringLiteral(" USB Controller Connected \r\n")
-                     : QStringLiteral(" USB Controller Disconnected\r\n");
+    const QString line = simulated
+                             ? (connected ? MainForm::tr(" Simulated Controller Connected ")
+                                          : MainForm::tr(" Simulated Controller Disconnected"))
+                             : (connected ? MainForm::tr(" USB Controller Connected ")
+                                          : MainForm::tr(" USB Controller Disconnected"));
+    return line + QStringLiteral("\r\n");
 }
 
 } // namespace
