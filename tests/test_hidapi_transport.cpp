@@ -374,7 +374,7 @@ void TestHidapiTransport::unplugWhileReplyAwaited() {
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
     QCOMPARE(r.events,
              (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("removed ") + node}));
+                          QStringLiteral("enumerated"), QStringLiteral("removed ") + node}));
     QVERIFY(!t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
     QVERIFY(t.openPaths().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 2000);
@@ -401,8 +401,10 @@ void TestHidapiTransport::replugGetsANewDevice() {
     const QString second = sim->waitForNode();
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
+    // Nothing was attached at the start: the first listing ended before the first arrival.
     QCOMPARE(r.events,
-             (QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+             (QStringList{QStringLiteral("enumerated"),
+                          QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
                           QStringLiteral("removed ") + first,
                           QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}));
     // The new node works; the kernel may have given it the old name.
