@@ -51,9 +51,10 @@ unplug() {
 # The reports the simulator received so far, one line each, without the "report N" and meaning.
 reports() { sed -n 's/^report [0-9]* \([0-9A-F ]*\) =.*/\1/p' "$sim_log"; }
 # Waits (at most 2 s) until the simulator has logged its replies to everything it received, so
-# that a report that came late would be seen.
+# that a report that came late would be seen; a simulator that has ended has logged everything.
 settled() {
     for _ in $(seq 40); do
+        [[ -z $sim_pid ]] && return
         (($(grep -c '^reply ' "$sim_log") >= $(grep -c '^report ' "$sim_log"))) && return
         sleep 0.05
     done
@@ -64,11 +65,13 @@ settled() {
 kx() {
     local want=$1 what=$2
     shift 2
+    local t0=$(date +%s%N)
     run_as "$kxctl" "$@" >"$scratch/out" 2>"$scratch/err"
     local rc=$?
+    local ms=$((($(date +%s%N) - t0) / 1000000))
     out=$(<"$scratch/out")
     err=$(<"$scratch/err")
-    echo "cli: $what: kxctl $* -> status $rc"
+    echo "cli: $what: kxctl $* -> status $rc ($ms ms)"
     [[ -n $out ]] && printf '%s\n' "$out" | sed 's/^/      out: /'
     [[ -n $err ]] && printf '%s\n' "$err" | sed 's/^/      err: /'
     ((rc == want)) || fail "$what: status $rc, expected $want"
@@ -198,9 +201,10 @@ unplug
 # --- unplugged mid-run --------------------------------------------------------------------
 plug --unplug-after 1 || exit 1
 kx 6 "run, the controller unplugged after the first step" run "$program"
-expect_reports "run cut by the unplug" "03 01 0A 00 64 14 1F 00"
+has "$err" "unplugged" "run cut by the unplug"
 wait "$sim_pid" 2>/dev/null
 sim_pid=
+expect_reports "run cut by the unplug" "03 01 0A 00 64 14 1F 00"
 
 echo "cli: $failures failure(s)"
 ((failures == 0))
