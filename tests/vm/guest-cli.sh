@@ -65,10 +65,11 @@ settled() {
 kx() {
     local want=$1 what=$2
     shift 2
-    local t0=$(date +%s%N)
+    local t0 rc ms
+    t0=$(date +%s%N)
     run_as "$kxctl" "$@" >"$scratch/out" 2>"$scratch/err"
-    local rc=$?
-    local ms=$((($(date +%s%N) - t0) / 1000000))
+    rc=$?
+    ms=$((($(date +%s%N) - t0) / 1000000))
     out=$(<"$scratch/out")
     err=$(<"$scratch/err")
     echo "cli: $what: kxctl $* -> status $rc ($ms ms)"
