@@ -10,7 +10,7 @@ namespace kx::cli {
 
 namespace {
 
-struct Spec {
+struct CommandInfo {
     const char *name;
     Command command;
     const char *synopsis; // what follows "kxctl NAME" in the usage line
@@ -18,7 +18,7 @@ struct Spec {
     const char *description;
 };
 
-const std::array<Spec, 6> Specs{{
+const std::array<CommandInfo, 6> Commands{{
     {"list", Command::List, "[--json]", "the attached controllers and whether you may open them",
      "Lists every attached controller: its device node and whether this user may open it\n"
      "(\"usable\" or \"no access\"), one per line, the two separated by a tab. For a node you may\n"
@@ -57,8 +57,8 @@ const std::array<Spec, 6> Specs{{
      "unplugged."},
 }};
 
-const Spec *specOf(const QString &name) {
-    for (const Spec &s : Specs)
+const CommandInfo *commandInfoOf(const QString &name) {
+    for (const CommandInfo &s : Commands)
         if (name == QLatin1String(s.name))
             return &s;
     return nullptr;
@@ -86,12 +86,12 @@ QCommandLineOption versionOption() {
     return QCommandLineOption(QStringLiteral("version"), QStringLiteral("Shows the version."));
 }
 
-void addCommandOptions(QCommandLineParser &p, const Spec &spec) {
+void addCommandOptions(QCommandLineParser &p, const CommandInfo &info) {
     p.addOption(helpOption());
-    if (spec.command != Command::List)
+    if (info.command != Command::List)
         p.addOption(deviceOption());
     p.addOption(simulateOption());
-    switch (spec.command) {
+    switch (info.command) {
     case Command::List:
         p.addOption(QCommandLineOption(QStringLiteral("json"),
                                        QStringLiteral("The list as a JSON array of objects "
@@ -161,7 +161,7 @@ QString toolHelp() {
     auto entry = [](const QString &name, const QString &summary) {
         return QStringLiteral("  %1  %2\n").arg(name, -19).arg(summary);
     };
-    for (const Spec &s : Specs) {
+    for (const CommandInfo &s : Commands) {
         QString name = QLatin1String(s.name);
         if (s.command == Command::SetRuntime)
             name += QStringLiteral(" MINUTES");
@@ -180,13 +180,13 @@ QString toolHelp() {
     return text;
 }
 
-QString commandHelp(const Spec &spec) {
+QString commandHelp(const CommandInfo &info) {
     QCommandLineParser p;
-    addCommandOptions(p, spec);
-    QString usage = QStringLiteral("Usage: kxctl %1").arg(QLatin1String(spec.name));
-    if (*spec.synopsis)
-        usage += QLatin1Char(' ') + QLatin1String(spec.synopsis);
-    return usage + QStringLiteral("\n\n") + QLatin1String(spec.description) +
+    addCommandOptions(p, info);
+    QString usage = QStringLiteral("Usage: kxctl %1").arg(QLatin1String(info.name));
+    if (*info.synopsis)
+        usage += QLatin1Char(' ') + QLatin1String(info.synopsis);
+    return usage + QStringLiteral("\n\n") + QLatin1String(info.description) +
            QStringLiteral("\n\n") + optionsPart(p);
 }
 
@@ -262,8 +262,8 @@ std::optional<QString> readSettings(const QCommandLineParser &p, Settings &s) {
 QString helpText(const QString &command) {
     if (command.isEmpty())
         return toolHelp();
-    const Spec *spec = specOf(command);
-    return spec ? commandHelp(*spec) : QString();
+    const CommandInfo *info = commandInfoOf(command);
+    return info ? commandHelp(*info) : QString();
 }
 
 ParseOutcome parseArguments(const QStringList &args) {
@@ -305,31 +305,31 @@ ParseOutcome parseArguments(const QStringList &args) {
         o.out = text;
         return o;
     }
-    const Spec *spec = specOf(name);
-    if (!spec)
+    const CommandInfo *info = commandInfoOf(name);
+    if (!info)
         return usageError(ToolName, QStringLiteral("unknown command \"%1\"").arg(name));
 
     const QString where = QStringLiteral("kxctl %1").arg(name);
     QCommandLineParser p;
-    addCommandOptions(p, *spec);
+    addCommandOptions(p, *info);
     QStringList commandArgs = rest;
     commandArgs[0] = where;
     if (!p.parse(commandArgs))
         return usageError(where, p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
         ParseOutcome o;
-        o.out = commandHelp(*spec);
+        o.out = commandHelp(*info);
         return o;
     }
 
     Invocation inv;
-    inv.command = spec->command;
+    inv.command = info->command;
     inv.simulate = top.isSet(QStringLiteral("simulate")) || p.isSet(QStringLiteral("simulate"));
     QStringList devices = top.values(QStringLiteral("device"));
-    if (spec->command == Command::List && !devices.isEmpty())
+    if (info->command == Command::List && !devices.isEmpty())
         return usageError(where, QStringLiteral("--device does not apply: the list shows every "
                                                 "controller"));
-    if (spec->command != Command::List)
+    if (info->command != Command::List)
         devices += p.values(QStringLiteral("device"));
     if (devices.size() > 1)
         return usageError(where, QStringLiteral("--device is given more than once"));
@@ -349,7 +349,7 @@ ParseOutcome parseArguments(const QStringList &args) {
         return std::nullopt;
     };
 
-    switch (spec->command) {
+    switch (info->command) {
     case Command::List:
         if (auto e = wantPositional(0, QString()))
             return *e;
@@ -379,7 +379,7 @@ ParseOutcome parseArguments(const QStringList &args) {
         inv.file = positional.first();
         if (inv.file.isEmpty())
             return usageError(where, QStringLiteral("FILE is empty"));
-        inv.loop = spec->command == Command::Run && p.isSet(QStringLiteral("loop"));
+        inv.loop = info->command == Command::Run && p.isSet(QStringLiteral("loop"));
         break;
     case Command::Monitor:
         if (auto e = wantPositional(0, QString()))
