@@ -155,6 +155,7 @@ private slots:
     void mnemonicsOpenTheMenus_data();
     void mnemonicsOpenTheMenus();
 
+    void helpStaysLast();
     void helpWindows_data();
     void helpWindows();
     void shortcutsWindowListsTheKeys();
@@ -313,6 +314,27 @@ void DesktopTest::mnemonicsOpenTheMenus() {
 }
 
 // ---- Help menu ----------------------------------------------------------------------------
+
+void DesktopTest::helpStaysLast() {
+    // A menu added to the bar after the window was built (a View menu) goes in front of Help.
+    Rig rig;
+    MainForm &f = *rig.form;
+    QMenu *view = f.menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(QStringLiteral("&Something"));
+    QMenu *more = f.menuBar()->addMenu(QStringLiteral("&Tools"));
+    QStringList titles;
+    for (QAction *a : f.menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, QStringList({"&Program", "&Upload", "&View", "&Tools", "&Help"}));
+    QCOMPARE(f.menuBar()->actions().at(2), view->menuAction());
+    QCOMPARE(f.menuBar()->actions().at(3), more->menuAction());
+    // Still the menu its key opens, in its new place.
+    QVERIFY(showActive(f));
+    auto *help = f.menuBar()->findChild<QMenu *>(QStringLiteral("helpMenu"));
+    QTest::keyClick(&f, Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(help->isVisible());
+    help->hide();
+}
 
 void DesktopTest::helpWindows_data() {
     QTest::addColumn<QString>("item");

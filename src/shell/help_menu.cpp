@@ -6,11 +6,13 @@
 #include "shell/mainform.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -50,6 +52,30 @@ QList<KeyHelp> keysOf(MainForm &window) {
                  HelpMenu::tr("presses the button or ticks the box that has the focus")});
     return keys;
 }
+
+// Keeps the Help menu at the end of the menu bar: a menu added to the bar later (View, say)
+// goes in front of it, as desktops order their menus.
+class HelpStaysLast : public QObject {
+public:
+    HelpStaysLast(QMenuBar *bar, QAction *help) : QObject(bar), m_bar(bar), m_help(help) {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_bar && event->type() == QEvent::ActionAdded &&
+            static_cast<QActionEvent *>(event)->action() != m_help && m_help) {
+            // Moved behind the new one: taking it out and adding it again puts it last.
+            m_bar->removeAction(m_help);
+            m_bar->addAction(m_help);
+        }
+        return false;
+    }
+
+private:
+    QMenuBar *m_bar;
+    QPointer<QAction> m_help;
+};
 
 AboutFacts aboutFacts() {
     AboutFacts facts;
@@ -125,6 +151,7 @@ QMenu *addHelpMenu(MainForm &window) {
         showHelpWindow(w, QStringLiteral("aboutWindow"), HelpMenu::tr("About kxcontrol"),
                        aboutText(aboutFacts()));
     });
+    new HelpStaysLast(window.menuBar(), help->menuAction());
     return help;
 }
 
