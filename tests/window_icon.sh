@@ -25,6 +25,12 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$home XDG_RUNTIME_DIR=$home LANG=C QT_QPA_PLATFORM=xcb
 unset LC_ALL LANGUAGE LC_MESSAGES
+# In a sanitizer build: libxkbcommon-x11, which reads the X server's keyboard map for the xcb
+# platform, calls strndup on a reply that is not NUL-terminated, and ASan's
+# strict_string_checks takes the whole length as read. That check is left out for this program.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+fi
 "$program" --simulate &
 pid=$!
 
