@@ -64,6 +64,8 @@ private slots:
     void readCommandLine_data();
     void readCommandLine();
     void helpWraps();
+    void qtOptionsAreLeftToQt_data();
+    void qtOptionsAreLeftToQt();
     void programAnswers_data();
     void programAnswers();
 
@@ -143,6 +145,31 @@ void AppTest::helpWraps() {
     QCOMPARE(lines[at + 1].indexOf(QRegularExpression(QStringLiteral("\\S"))), column);
     QVERIFY(cl.text.contains(QStringLiteral("in real time")));
     QVERIFY(cl.text.endsWith(QStringLiteral("The window says so.\n")));
+}
+
+void AppTest::qtOptionsAreLeftToQt_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program's path
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("a platform") << QStringList{"-platform", "offscreen", "--simulate"}
+                                << QStringList{"--simulate"};
+    QTest::newRow("two dashes, joined values")
+        << QStringList{"--style=Fusion", "-display", ":1", "-reverse", "-qwindowtitle", "x"}
+        << QStringList{};
+    QTest::newRow("program options stay")
+        << QStringList{"--bogus", "-platform", "xcb", "--help"} << QStringList{"--bogus", "--help"};
+    QTest::newRow("a value-less option given a value stays")
+        << QStringList{"-reverse=1"} << QStringList{"-reverse=1"};
+    QTest::newRow("after --") << QStringList{"--", "-platform", "x"}
+                              << QStringList{"--", "-platform", "x"};
+    QTest::newRow("file names stay") << QStringList{"a.kxc", "-sync"} << QStringList{"a.kxc"};
+}
+
+void AppTest::qtOptionsAreLeftToQt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kept);
+    const QString program = QStringLiteral("/usr/bin/kxcontrol");
+    QCOMPARE(kx::withoutQtOptions(QStringList{program} + arguments), QStringList{program} + kept);
 }
 
 void AppTest::programAnswers_data() {

@@ -147,6 +147,9 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
     QVERIFY2(help.text.startsWith(german ? QStringLiteral("Aufruf: kxcontrol [Optionen]\n")
                                          : QStringLiteral("Usage: kxcontrol [options]\n")),
              qPrintable(help.text));
+    // Wrapped for a terminal in either language.
+    for (const QString &line : help.text.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
     kx::installTranslations(QLocale::c());
 }
 

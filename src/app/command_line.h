@@ -22,6 +22,11 @@ struct CommandLine {
     int exitCode() const { return action == Error ? 2 : 0; }
 };
 
+// The arguments without the options that Qt's application objects take for themselves
+// (-platform offscreen, -style=Fusion, -reverse, ...), as QApplication will leave them. So a
+// wrong option is told before the application object looks for a display.
+QStringList withoutQtOptions(const QStringList &arguments);
+
 // Reads arguments as QCoreApplication::arguments() gives them, the program's path first.
 // Help and version win over any fault elsewhere on the line.
 CommandLine readCommandLine(const QStringList &arguments);

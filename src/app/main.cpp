@@ -24,14 +24,14 @@ QStringList argumentsOf(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // Help and version are answered without a display: the window's application object would
-    // end the program at once where there is none.
-    const kx::CommandLine early = kx::readCommandLine(argumentsOf(argc, argv));
-    if (early.action == kx::CommandLine::Help || early.action == kx::CommandLine::Version) {
+    // Help, version and a wrong command line are answered without a display: the window's
+    // application object would end the program at once where there is none.
+    const QStringList early = kx::withoutQtOptions(argumentsOf(argc, argv));
+    if (kx::readCommandLine(early).action != kx::CommandLine::Run) {
         QCoreApplication app(argc, argv);
         kx::setUpApplication();
         kx::installTranslations(QLocale());
-        return answer(kx::readCommandLine(QCoreApplication::arguments()));
+        return answer(kx::readCommandLine(early));
     }
 
     QApplication app(argc, argv);

@@ -107,7 +107,7 @@ QDialog *showHelpWindow(QWidget *parent, const QString &name, const QString &tit
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
         layout->addWidget(buttons);
-        dialog->resize(600, 440);
+        dialog->resize(720, 460);
     }
     dialog->setWindowTitle(title);
     dialog->findChild<QTextBrowser *>(QStringLiteral("helpText"))->setHtml(text);
