@@ -303,8 +303,8 @@ void ShellTest::windowAndMenus() {
     for (QAction *a : bar)
         titles << shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
     QVERIFY2(titles.size() >= 3, qPrintable(titles.join(QLatin1Char(' '))));
-    QCOMPARE(titles.mid(0, 2), QStringList({QStringLiteral("Program/Alt+P"),
-                                            QStringLiteral("Upload/Alt+U")}));
+    QCOMPARE(titles.mid(0, 2),
+             QStringList({QStringLiteral("Program/Alt+P"), QStringLiteral("Upload/Alt+U")}));
     QCOMPARE(titles.last(), QStringLiteral("Help/Alt+H"));
     QStringList items;
     for (QAction *a : f.pgc->actions())
