@@ -8,7 +8,8 @@ namespace kx {
 TimeLeft timeLeft(const QList<int> &seconds, int step, double sinceSent) {
     TimeLeft left;
     const qsizetype count = seconds.size();
-    const qsizetype current = std::clamp<qsizetype>(step, 0, count); // 1-based, 0 for none
+    // 1-based, 0 for none; beyond the pass, all of it is behind.
+    const qsizetype current = std::clamp<qsizetype>(step, 0, count + 1);
     for (qsizetype i = 0; i < count; ++i) {
         const double s = std::max(0, seconds.at(i));
         if (i + 1 < current) {

@@ -34,8 +34,7 @@ constexpr int ShortestTickMs = 20;
 RunMonitor::RunMonitor(MainForm *form)
     : QObject(form), m_form(form), m_engine(form->programEngine()) {
     setObjectName(QStringLiteral("runMonitor"));
-    m_epoch.start();
-    m_clock = [this] { return m_epoch.elapsed(); };
+    m_clock.start();
 
     m_bar = new RunStatusBar(form);
     form->setStatusBar(m_bar);
@@ -79,10 +78,6 @@ RunMonitor::RunMonitor(MainForm *form)
 }
 
 RunMonitor::~RunMonitor() = default;
-
-void RunMonitor::setClock(Clock clock) {
-    m_clock = std::move(clock);
-}
 
 ProgramTimelineWindow *RunMonitor::timelineWindow() {
     if (!m_timelineWindow) {
@@ -193,7 +188,7 @@ void RunMonitor::stepSent(int step, int steps, int pass, int seconds) {
         m_seconds.resize(steps);
     if (step >= 1 && step <= steps)
         m_seconds[step - 1] = seconds;
-    m_sentAt = m_clock();
+    m_sentAt = m_clock.elapsed();
     m_acknowledged = false;
     showRun(true);
 }
@@ -212,7 +207,7 @@ void RunMonitor::showRun(bool atSend) {
     if (m_acknowledged)
         since = std::numeric_limits<double>::infinity();
     else if (!atSend && scale > 0)
-        since = double(m_clock() - m_sentAt) / (1000.0 * scale);
+        since = double(m_clock.elapsed() - m_sentAt) / (1000.0 * scale);
     const TimeLeft left = timeLeft(m_seconds, m_step, since);
     const qint64 passSeconds = std::accumulate(m_seconds.begin(), m_seconds.end(), qint64(0));
     QString text;

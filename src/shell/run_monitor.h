@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
-#include <functional>
 
 class MainForm;
 class QAction;
@@ -28,10 +27,6 @@ public:
     // Adds the status bar and the "View" menu to the window.
     explicit RunMonitor(MainForm *form);
     ~RunMonitor() override;
-
-    // Milliseconds on a clock that only goes forward; the time left is measured on it.
-    using Clock = std::function<qint64()>;
-    void setClock(Clock clock);
 
     // How long the end of a run or upload stays in the status bar.
     std::chrono::milliseconds endShown{5000};
@@ -72,8 +67,7 @@ private:
     ProgramTimelineWindow *m_timelineWindow = nullptr;
     LauncherProgress m_launcher;
 
-    QElapsedTimer m_epoch;
-    Clock m_clock;
+    QElapsedTimer m_clock; // the moments steps were sent, in milliseconds
     QTimer m_recount; // gathers a burst of edits into one count
     QTimer m_tick;    // the next second of the countdown
     QTimer m_endTimer;
