@@ -86,8 +86,8 @@ void ProgressLogicTest::totals_data() {
     QTest::newRow("typed by hand, without blanks")
         << program({"5:2:12:1:8:0110", "6:1:3:0:2:1"}) << 0 << 2 << "2 steps · 0:00:15";
     QTest::newRow("lines ended by LF alone")
-        << QStringList{kx::ProgramTitleLine, kx::ProgramHeadingLine, L1, L2}.join("\n") << 0
-        << 2 << "2 steps · 0:00:15";
+        << QStringList{kx::ProgramTitleLine, kx::ProgramHeadingLine, L1, L2}.join("\n") << 0 << 2
+        << "2 steps · 0:00:15";
     QTest::newRow("a time that cannot be sent keeps the byte before")
         << program({L1, "002 : 3 : 300 : 1 : 30 : 0110"}) << 0 << 2 << "2 steps · 0:00:20";
     QTest::newRow("... from the report before the run for the first step")
@@ -254,34 +254,32 @@ void ProgressLogicTest::endTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("run done") << false << End::Done << 12 << 12 << 1 << false
                               << "Run done: 12 steps";
-    QTest::newRow("run of one step") << false << End::Done << 1 << 1 << 1 << false
-                                     << "Run done: 1 step";
+    QTest::newRow("run of one step")
+        << false << End::Done << 1 << 1 << 1 << false << "Run done: 1 step";
     QTest::newRow("run of no steps")
         << false << End::Done << 0 << 0 << 1 << false << "Run done: no steps to send";
-    QTest::newRow("loop done")
-        << false << End::Done << 12 << 12 << 3 << true << "Run done after 3 passes";
-    QTest::newRow("run stopped")
-        << false << End::Stopped << 3 << 12 << 1 << false << "Run stopped after step 3";
+    QTest::newRow("loop done") << false << End::Done << 12 << 12 << 3 << true
+                               << "Run done after 3 passes";
+    QTest::newRow("run stopped") << false << End::Stopped << 3 << 12 << 1 << false
+                                 << "Run stopped after step 3";
     QTest::newRow("loop stopped") << false << End::Stopped << 3 << 12 << 2 << true
                                   << "Run stopped after step 3 of pass 2";
     QTest::newRow("run without reply") << false << End::TimedOut << 4 << 12 << 1 << false
                                        << "Run ended: no reply from the controller to step 4";
     QTest::newRow("run unplugged") << false << End::Unplugged << 4 << 12 << 1 << false
                                    << "Run ended: the controller was unplugged during step 4";
-    QTest::newRow("run not written")
-        << false << End::SaveFailed << 0 << 0 << 0 << false
-        << "Run ended: the program could not be written to a file";
-    QTest::newRow("upload done")
-        << true << End::Done << 12 << 12 << 1 << false << "Upload done: 12 steps stored";
+    QTest::newRow("run not written") << false << End::SaveFailed << 0 << 0 << 0 << false
+                                     << "Run ended: the program could not be written to a file";
+    QTest::newRow("upload done") << true << End::Done << 12 << 12 << 1 << false
+                                 << "Upload done: 12 steps stored";
     QTest::newRow("upload, no reply to Set Up")
         << true << End::TimedOut << 0 << 0 << 0 << false
         << "Upload ended: no reply from the controller to Set Up";
     QTest::newRow("upload, no reply to a step")
         << true << End::TimedOut << 5 << 12 << 1 << false
         << "Upload ended: no reply from the controller to step 5";
-    QTest::newRow("upload unplugged")
-        << true << End::Unplugged << 2 << 12 << 1 << false
-        << "Upload ended: the controller was unplugged during step 2";
+    QTest::newRow("upload unplugged") << true << End::Unplugged << 2 << 12 << 1 << false
+                                      << "Upload ended: the controller was unplugged during step 2";
 }
 
 void ProgressLogicTest::endTexts() {

@@ -68,8 +68,8 @@ private:
     LauncherProgress m_launcher;
 
     QElapsedTimer m_clock; // the moments steps were sent, in milliseconds
-    QTimer m_recount; // gathers a burst of edits into one count
-    QTimer m_tick;    // the next second of the countdown
+    QTimer m_recount;      // gathers a burst of edits into one count
+    QTimer m_tick;         // the next second of the countdown
     QTimer m_endTimer;
 
     // The program box while idle.
