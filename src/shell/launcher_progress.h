@@ -34,6 +34,9 @@ public:
     static QString objectPath();
     // Signals sent so far.
     int sent() const { return m_sent; }
+    // Whether the progress is meant to be shown, and the fraction last shown.
+    bool visible() const { return m_visible; }
+    double fraction() const { return m_visible ? m_fraction : 0.0; }
 
 private:
     bool send(double fraction, bool visible);

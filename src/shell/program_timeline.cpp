@@ -58,7 +58,7 @@ void ProgramTimeline::setTimeline(const Timeline &timeline) {
 void ProgramTimeline::setMarker(std::optional<double> seconds) {
     if (seconds == m_marker)
         return;
-    const Geometry g = geometry();
+    const Geometry g = plotGeometry();
     const bool moved =
         seconds.has_value() != m_marker.has_value() ||
         (seconds && g.x(*seconds) != g.x(*m_marker)) ||
@@ -104,7 +104,7 @@ int ProgramTimeline::Geometry::x(double t) const {
                           std::clamp(t, 0.0, double(total)) / double(total) * plot.width() + 0.5));
 }
 
-ProgramTimeline::Geometry ProgramTimeline::geometry() const {
+ProgramTimeline::Geometry ProgramTimeline::plotGeometry() const {
     const QFontMetrics fm(font());
     int labelWidth = 0;
     for (const char *name : LaneNames)
@@ -150,7 +150,7 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     m_sincePainted.start();
     QPainter p(this);
     const QPalette pal = palette();
-    const Geometry g = geometry();
+    const Geometry g = plotGeometry();
     const QRectF plot(g.lanes.front().topLeft(), g.lanes.back().bottomRight());
     p.fillRect(rect(), pal.color(QPalette::Window));
     p.fillRect(plot, pal.color(QPalette::Base));

@@ -42,7 +42,7 @@ public:
         // The column where second t of the pass is drawn.
         int x(double t) const;
     };
-    Geometry geometry() const;
+    Geometry plotGeometry() const;
 
     static QColor channelColor(int channel); // channel 0 to 3
     static QColor powerColor();

@@ -100,6 +100,8 @@ void RunMonitor::programEdited() {
         return;
     // Kept at once: a run may start before the count, and then takes this text.
     m_text = textOf(m_form->prg);
+    // An edit after a command has ended replaces the word on how it ended with the new totals.
+    m_endTimer.stop();
     m_recount.start();
 }
 
@@ -122,8 +124,7 @@ void RunMonitor::recount() {
 }
 
 void RunMonitor::showIdle() {
-    m_bar->showText(totalsText(m_totals));
-    m_bar->showProgress(std::nullopt);
+    m_bar->show(totalsText(m_totals), std::nullopt);
 }
 
 void RunMonitor::showFile() {
@@ -168,8 +169,7 @@ void RunMonitor::passStarted(int pass, int steps) {
 void RunMonitor::setUpSent() {
     m_endTimer.stop();
     m_step = 0;
-    m_bar->showText(storingText(0, 0));
-    m_bar->showProgress(0.0);
+    m_bar->show(storingText(0, 0), 0.0);
     m_launcher.show(0.0);
 }
 
@@ -179,8 +179,7 @@ void RunMonitor::stepSent(int step, int steps, int pass, int seconds) {
     m_pass = pass;
     if (m_engine.kind() != ProgramEngine::Kind::Run) {
         const double done = steps > 0 ? double(step - 1) / steps : 0.0;
-        m_bar->showText(storingText(step, steps));
-        m_bar->showProgress(done);
+        m_bar->show(storingText(step, steps), done);
         m_launcher.show(done);
         return;
     }
@@ -217,8 +216,7 @@ void RunMonitor::showRun(bool atSend) {
     else
         text = QStringLiteral("%1 · %2").arg(runStepText(m_step, m_stepCount, m_pass, m_loop),
                                              runTimeText(left, m_loop, passSeconds));
-    m_bar->showText(text);
-    m_bar->showProgress(left.fraction());
+    m_bar->show(text, left.fraction());
     m_launcher.show(left.fraction());
     if (m_timelineWindow)
         m_timelineWindow->timeline()->setMarker(left.done);
@@ -256,9 +254,9 @@ void RunMonitor::finished(ProgramEngine::End end) {
     m_acknowledged = false;
     m_loop = false;
     if (end != ProgramEngine::End::Closed) {
-        m_bar->showText(endText(m_engine.kind(), end, m_engine.currentStep(), m_engine.stepCount(),
-                                m_engine.pass(), loop));
-        m_bar->showProgress(std::nullopt);
+        m_bar->show(endText(m_engine.kind(), end, m_engine.currentStep(), m_engine.stepCount(),
+                            m_engine.pass(), loop),
+                    std::nullopt);
         m_endTimer.start(endShown);
     }
     recount();

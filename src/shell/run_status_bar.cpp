@@ -31,27 +31,42 @@ RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
     addPermanentWidget(m_file);
 }
 
+void RunStatusBar::show(const QString &text, std::optional<double> fraction) {
+    const bool textChanged = setText(text);
+    if (setProgress(fraction) || textChanged)
+        emit changed();
+}
+
 void RunStatusBar::showText(const QString &text) {
-    if (m_text->text() == text)
-        return;
-    m_text->setText(text);
-    emit changed();
+    if (setText(text))
+        emit changed();
 }
 
 void RunStatusBar::showProgress(std::optional<double> fraction) {
+    if (setProgress(fraction))
+        emit changed();
+}
+
+bool RunStatusBar::setText(const QString &text) {
+    if (m_text->text() == text)
+        return false;
+    m_text->setText(text);
+    return true;
+}
+
+bool RunStatusBar::setProgress(std::optional<double> fraction) {
     if (!fraction) {
         if (m_progress->isHidden())
-            return;
+            return false;
         m_progress->hide();
-        emit changed();
-        return;
+        return true;
     }
     const int value = int(std::lround(std::clamp(*fraction, 0.0, 1.0) * ProgressSteps));
     if (!m_progress->isHidden() && m_progress->value() == value)
-        return;
+        return false;
     m_progress->setValue(value);
     m_progress->show();
-    emit changed();
+    return true;
 }
 
 void RunStatusBar::showFile(const QString &text, const QString &toolTip) {

@@ -15,8 +15,10 @@ class RunStatusBar : public QStatusBar {
 public:
     explicit RunStatusBar(QWidget *parent = nullptr);
 
+    // The text and the progress bar's fraction (0 to 1; nothing hides the bar), changed
+    // together: changed() is emitted once, when both are in place.
+    void show(const QString &text, std::optional<double> fraction);
     void showText(const QString &text);
-    // A fraction from 0 to 1; nothing hides the bar.
     void showProgress(std::optional<double> fraction);
     void showFile(const QString &text, const QString &toolTip);
 
@@ -32,6 +34,9 @@ signals:
     void changed();
 
 private:
+    bool setText(const QString &text);
+    bool setProgress(std::optional<double> fraction);
+
     QLabel *m_text;
     QProgressBar *m_progress;
     QLabel *m_file;
