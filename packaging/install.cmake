@@ -21,7 +21,8 @@ install(FILES ${kx_packaging}/${KX_APP_ID}.desktop DESTINATION share/application
 install(FILES ${kx_packaging}/${KX_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${KX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kxcontrol)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png DESTINATION share/doc/kxcontrol/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png ${CMAKE_SOURCE_DIR}/docs/window-run.png
+              ${CMAKE_SOURCE_DIR}/docs/timeline.png DESTINATION share/doc/kxcontrol/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kxcontrol)

@@ -88,6 +88,8 @@ expected=$(
 ./usr/lib/udev/rules.d/70-kxcontrol.rules
 ./usr/share/applications/$app_id.desktop
 ./usr/share/doc/kxcontrol/README.md
+./usr/share/doc/kxcontrol/docs/timeline.png
+./usr/share/doc/kxcontrol/docs/window-run.png
 ./usr/share/doc/kxcontrol/docs/window.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 ./usr/share/metainfo/$app_id.metainfo.xml

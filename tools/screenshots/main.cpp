@@ -1,5 +1,6 @@
-// Takes the README's pictures: the window idle with its program's totals, the window during a
-// looping run, and the program's timeline at the same moment.
+// Takes the README's pictures: the window idle with its program's totals (window.png), the
+// window during a looping run (window-run.png), and the program's timeline at the same moment
+// (timeline.png).
 //   kx-screenshots OUTPUT_DIR
 // The window is the program's own, on an emulated controller whose steps take a twentieth of
 // their time; the program is entered through the controls and saved through the file dialog,
@@ -112,7 +113,7 @@ int main(int argc, char *argv[]) {
     };
     // 2. Idle, with the totals counted (they follow an edit once the typing pauses).
     auto idle = [&] {
-        failures += !save(form.get(), out.filePath(QStringLiteral("window-idle.png")));
+        failures += !save(form.get(), out.filePath(QStringLiteral("window.png")));
         form->lp->setChecked(true);
         monitor->timelineAction()->trigger();
         monitor->timelineWindow()->resize(900, 420);
@@ -128,13 +129,10 @@ int main(int argc, char *argv[]) {
                 failures +=
                     !save(monitor->timelineWindow(), out.filePath(QStringLiteral("timeline.png")));
                 form->stp->click();
-                failures += !save(form.get(), out.filePath(QStringLiteral("window-stopping.png")));
             });
         });
-    QObject::connect(&engine, &kx::ProgramEngine::finished, form.get(), [&] {
-        failures += !save(form.get(), out.filePath(QStringLiteral("window-ended.png")));
-        QCoreApplication::quit();
-    });
+    QObject::connect(&engine, &kx::ProgramEngine::finished, form.get(),
+                     [] { QCoreApplication::quit(); });
 
     QTimer::singleShot(300, form.get(), [&] {
         enter();
