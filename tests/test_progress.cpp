@@ -148,6 +148,7 @@ private slots:
     void timeline();
     void timelineFollowsTheBox();
     void timelineMarkerDuringRun();
+    void closingTheWindowEndsWithTheTimelineOpen();
     void launcherWithoutBus();
     void launcherOnPrivateBus();
     void launcherFollowsTheRun();
@@ -696,6 +697,20 @@ void ProgressTest::timelineMarkerDuringRun() {
     QCOMPARE(seen[2].notPlaying, base);
     // After the run the marker is gone.
     QCOMPARE(timeline->marker(), std::nullopt);
+}
+
+void ProgressTest::closingTheWindowEndsWithTheTimelineOpen() {
+    // The timeline's window belongs to the main window: it is a secondary window of it, so
+    // closing the main window is closing the last window and the program ends, whether the
+    // timeline is open or not.
+    ProgressRig rig;
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    rig.monitor->timelineAction()->trigger();
+    QWidget *timeline = rig.monitor->timelineWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(timeline));
+    QVERIFY(timeline->windowHandle());
+    QCOMPARE(timeline->windowHandle()->transientParent(), rig.form->windowHandle());
 }
 
 void ProgressTest::launcherWithoutBus() {
