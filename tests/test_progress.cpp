@@ -148,6 +148,7 @@ private slots:
     void timeline();
     void timelineFollowsTheBox();
     void timelineMarkerDuringRun();
+    void timelineOpenedDuringRun();
     void closingTheWindowEndsWithTheTimelineOpen();
     void launcherWithoutBus();
     void launcherOnPrivateBus();
@@ -697,6 +698,29 @@ void ProgressTest::timelineMarkerDuringRun() {
     QCOMPARE(seen[2].notPlaying, base);
     // After the run the marker is gone.
     QCOMPARE(timeline->marker(), std::nullopt);
+}
+
+void ProgressTest::timelineOpenedDuringRun() {
+    // The View menu stays usable during a run: a timeline opened then shows the program being
+    // run, and the marker at once.
+    ProgressRig rig;
+    rig.setProgram(program({L1, L2, L3}));
+    std::optional<double> marker;
+    qsizetype segments = -1;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int s, int, int, int) {
+                         if (s != 2)
+                             return;
+                         QVERIFY(rig.monitor->timelineAction()->isEnabled());
+                         rig.monitor->timelineAction()->trigger();
+                         const kx::ProgramTimeline *t = rig.monitor->timelineWindow()->timeline();
+                         marker = t->marker();
+                         segments = t->timeline().segments.size();
+                     });
+    QVERIFY(rig.run());
+    QCOMPARE(segments, 3);
+    QVERIFY(marker);
+    QVERIFY2(*marker >= 10 && *marker <= 15, qPrintable(QString::number(*marker)));
 }
 
 void ProgressTest::closingTheWindowEndsWithTheTimelineOpen() {
