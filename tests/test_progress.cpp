@@ -35,6 +35,18 @@
 using namespace kxtest;
 using End = kx::ProgramEngine::End;
 
+// ThreadSanitizer's runtime stops at the clone() by which QProcess starts a program.
+#if defined(__SANITIZE_THREAD__)
+#define KX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef KX_THREAD_SANITIZER
+#define KX_THREAD_SANITIZER 0
+#endif
+
 namespace {
 
 const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
@@ -787,6 +799,8 @@ void ProgressTest::launcherOnPrivateBus() {
 #ifndef KX_HAVE_DBUS
     QSKIP("built without Qt D-Bus");
 #else
+    if (KX_THREAD_SANITIZER)
+        QSKIP("ThreadSanitizer cannot start dbus-daemon from this process");
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("dbus-daemon is not installed");
