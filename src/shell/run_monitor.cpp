@@ -72,7 +72,6 @@ RunMonitor::RunMonitor(MainForm *form)
     connect(&m_engine, &ProgramEngine::stepAcknowledged, this, &RunMonitor::stepAcknowledged);
     connect(&m_engine, &ProgramEngine::finished, this, &RunMonitor::finished);
 
-    m_text = textOf(form->prg);
     m_modified = doc->isModified();
     recount();
 }
@@ -98,8 +97,6 @@ void RunMonitor::programEdited() {
     // During a command the box shows the lines taken, not the program.
     if (m_engine.busy())
         return;
-    // Kept at once: a run may start before the count, and then takes this text.
-    m_text = textOf(m_form->prg);
     // An edit after a command has ended replaces the word on how it ended with the new totals.
     m_endTimer.stop();
     m_recount.start();
@@ -114,7 +111,8 @@ void RunMonitor::modificationChanged() {
 
 void RunMonitor::recount() {
     m_recount.stop();
-    m_steps = programSteps(m_text, bytesBefore());
+    // During a command the box shows the lines taken, not the program.
+    m_steps = programSteps(m_engine.busy() ? m_engine.text() : textOf(m_form->prg), bytesBefore());
     m_totals = programTotals(m_steps);
     if (!m_engine.busy() && !m_endTimer.isActive())
         showIdle();
@@ -157,7 +155,7 @@ void RunMonitor::passStarted(int pass, int steps) {
     // The text the run took, with the bytes the pass's first report starts from: what the
     // steps send.
     m_recount.stop();
-    m_steps = programSteps(m_text, bytesBefore());
+    m_steps = programSteps(m_engine.text(), bytesBefore());
     m_totals = programTotals(m_steps);
     showTimeline();
     m_seconds.clear();

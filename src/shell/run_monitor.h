@@ -73,7 +73,6 @@ private:
     QTimer m_endTimer;
 
     // The program box while idle.
-    QString m_text;
     bool m_modified = false;
     QList<ProgramStep> m_steps;
     ProgramTotals m_totals;
