@@ -64,7 +64,8 @@ if(TARGET kxctl)
   install(FILES ${kx_packaging}/kxctl.bash-completion
           DESTINATION share/bash-completion/completions RENAME kxctl)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png DESTINATION share/doc/kxcontrol/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png ${CMAKE_SOURCE_DIR}/docs/window-run.png
+              ${CMAKE_SOURCE_DIR}/docs/timeline.png DESTINATION share/doc/kxcontrol/docs)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION share/doc/kxcontrol)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kxcontrol
         RENAME changelog.Debian.gz)

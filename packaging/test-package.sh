@@ -102,6 +102,8 @@ expected=$(
 ./usr/share/doc/kxcontrol/README.md
 ./usr/share/doc/kxcontrol/changelog.Debian.gz
 ./usr/share/doc/kxcontrol/copyright
+./usr/share/doc/kxcontrol/docs/timeline.png
+./usr/share/doc/kxcontrol/docs/window-run.png
 ./usr/share/doc/kxcontrol/docs/window.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 ./usr/share/man/man1/kx-device-sim.1.gz

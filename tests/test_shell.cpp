@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
@@ -285,7 +286,10 @@ void ShellTest::windowAndMenus() {
     QCOMPARE(f.windowTitle(), QStringLiteral(" KX Version 1.0 Build .002"));
     QWidget *client = f.centralWidget();
     QCOMPARE(client->size(), QSize(725, 531));
-    QCOMPARE(f.size(), QSize(725, 531 + f.menuBar()->height()));
+    // The status bar adds its height below the client area.
+    QVERIFY(f.statusBar()->height() > 0);
+    QCOMPARE(f.statusBar()->geometry().top(), client->geometry().bottom() + 1);
+    QCOMPARE(f.size(), QSize(725, 531 + f.menuBar()->height() + f.statusBar()->height()));
     QCOMPARE(f.minimumSize(), f.maximumSize()); // the window keeps its designed size
 
     // The six controls below the client area are out of view.
@@ -302,10 +306,8 @@ void ShellTest::windowAndMenus() {
     QStringList titles;
     for (QAction *a : bar)
         titles << shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
-    QVERIFY2(titles.size() >= 3, qPrintable(titles.join(QLatin1Char(' '))));
-    QCOMPARE(titles.mid(0, 2),
-             QStringList({QStringLiteral("Program/Alt+P"), QStringLiteral("Upload/Alt+U")}));
-    QCOMPARE(titles.last(), QStringLiteral("Help/Alt+H"));
+    QCOMPARE(titles, QStringList({QStringLiteral("Program/Alt+P"), QStringLiteral("Upload/Alt+U"),
+                                  QStringLiteral("View/Alt+V"), QStringLiteral("Help/Alt+H")}));
     QStringList items;
     for (QAction *a : f.pgc->actions())
         items << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +

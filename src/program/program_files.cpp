@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 
 namespace {
@@ -78,6 +79,9 @@ void MainForm::on_otc_triggered() {
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(bytes));
     m_recentFiles->remember(path);
+    m_programFile = path;
+    prg->document()->setModified(false);
+    emit programFileChanged();
 }
 
 void MainForm::on_stc_triggered() {
@@ -90,8 +94,12 @@ void MainForm::on_stc_triggered() {
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
     const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         reportFailure(this, tr("Cannot save"), path, file.errorString());
-    else
-        m_recentFiles->remember(path);
+        return;
+    }
+    m_recentFiles->remember(path);
+    m_programFile = path;
+    prg->document()->setModified(false);
+    emit programFileChanged();
 }

@@ -6,6 +6,7 @@
 #include "shell/keys.h"
 #include "shell/paint_pacer.h"
 #include "shell/recent_files.h"
+#include "shell/run_monitor.h"
 #include "shell/text_box.h"
 
 #include <QAction>
@@ -128,6 +129,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::
     buildControls();
     connectHandlers();
     startUp();
+    new kx::RunMonitor(this); // the status bar and the "View" menu
 }
 
 MainForm::~MainForm() {
@@ -305,6 +307,7 @@ void MainForm::startUp() {
     const std::int32_t handle =
         HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
     HidLink::SetReadNotify(handle, true);
+    prg->document()->setModified(false);
 }
 
 void MainForm::showDiagnostic(const QString &message) {

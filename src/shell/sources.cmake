@@ -15,4 +15,8 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/keys.cpp
   src/shell/help_menu.cpp
   src/shell/recent_files.cpp
+  src/shell/run_status_bar.cpp
+  src/shell/run_monitor.cpp
+  src/shell/program_timeline.cpp
+  src/shell/launcher_progress.cpp
 )
