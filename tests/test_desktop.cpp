@@ -316,17 +316,16 @@ void DesktopTest::mnemonicsOpenTheMenus() {
 // ---- Help menu ----------------------------------------------------------------------------
 
 void DesktopTest::helpStaysLast() {
-    // A menu added to the bar after the window was built (a View menu) goes in front of Help.
+    // Menus added to the bar after the window was built (the View menu, and one more here) go
+    // in front of Help.
     Rig rig;
     MainForm &f = *rig.form;
-    QMenu *view = f.menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(QStringLiteral("&Something"));
     QMenu *more = f.menuBar()->addMenu(QStringLiteral("&Tools"));
+    more->addAction(QStringLiteral("&Something"));
     QStringList titles;
     for (QAction *a : f.menuBar()->actions())
         titles << a->text();
     QCOMPARE(titles, QStringList({"&Program", "&Upload", "&View", "&Tools", "&Help"}));
-    QCOMPARE(f.menuBar()->actions().at(2), view->menuAction());
     QCOMPARE(f.menuBar()->actions().at(3), more->menuAction());
     // Still the menu its key opens, in its new place.
     QVERIFY(showActive(f));

@@ -411,6 +411,117 @@
     </message>
 </context>
 <context>
+    <name>RunStatusText</name>
+    <message>
+        <source>1 step</source>
+        <translation>1 Schritt</translation>
+    </message>
+    <message>
+        <source>%1 steps</source>
+        <translation>%1 Schritte</translation>
+    </message>
+    <message>
+        <source>No steps</source>
+        <translation>Keine Schritte</translation>
+    </message>
+    <message>
+        <source>untitled</source>
+        <translation>unbenannt</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>Schritt %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 · pass %2</source>
+        <translation>%1 · Durchlauf %2</translation>
+    </message>
+    <message>
+        <source>%1 left in step · %2 left in pass</source>
+        <translation>noch %1 im Schritt · noch %2 im Durchlauf</translation>
+    </message>
+    <message>
+        <source> · %1 a pass</source>
+        <translation> · %1 je Durchlauf</translation>
+    </message>
+    <message>
+        <source>Stopping after step %1</source>
+        <translation>Halt nach Schritt %1</translation>
+    </message>
+    <message>
+        <source>Setting up the controller</source>
+        <translation>Der Controller wird vorbereitet</translation>
+    </message>
+    <message>
+        <source>Storing step %1 of %2</source>
+        <translation>Schritt %1 von %2 wird gespeichert</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>step %1 of pass %2</source>
+        <translation>Schritt %1 von Durchlauf %2</translation>
+    </message>
+    <message>
+        <source>step %1</source>
+        <translation>Schritt %1</translation>
+    </message>
+    <message>
+        <source>Upload done: %1 stored</source>
+        <translation>Hochladen fertig: %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Run done after 1 pass</source>
+        <translation>Abspielen fertig nach 1 Durchlauf</translation>
+    </message>
+    <message>
+        <source>Run done after %1 passes</source>
+        <translation>Abspielen fertig nach %1 Durchläufen</translation>
+    </message>
+    <message>
+        <source>Run done: no steps to send</source>
+        <translation>Abspielen fertig: keine Schritte zu senden</translation>
+    </message>
+    <message>
+        <source>Run done: %1</source>
+        <translation>Abspielen fertig: %1</translation>
+    </message>
+    <message>
+        <source>Run stopped after %1</source>
+        <translation>Abspielen angehalten nach %1</translation>
+    </message>
+    <message>
+        <source>%1 ended: no reply from the controller to Set Up</source>
+        <translation>%1 beendet: keine Antwort des Controllers auf Set Up</translation>
+    </message>
+    <message>
+        <source>%1 ended: no reply from the controller to %2</source>
+        <translation>%1 beendet: keine Antwort des Controllers auf %2</translation>
+    </message>
+    <message>
+        <source>%1 ended: the controller was unplugged</source>
+        <translation>%1 beendet: der Controller wurde abgezogen</translation>
+    </message>
+    <message>
+        <source>%1 ended: the controller was unplugged during %2</source>
+        <translation>%1 beendet: der Controller wurde während %2 abgezogen</translation>
+    </message>
+    <message>
+        <source>%1 ended: the program could not be written to a file</source>
+        <translation>%1 beendet: das Programm konnte nicht in eine Datei geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 ended</source>
+        <translation>%1 beendet</translation>
+    </message>
+</context>
+<context>
     <name>kx::HidapiTransport</name>
     <message>
         <source>The controller is plugged in at %1, but this user is not allowed to open it.
@@ -446,6 +557,93 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     <message>
         <source>The controller was unplugged.</source>
         <translation>Der Controller wurde abgezogen.</translation>
+    </message>
+</context>
+<context>
+    <name>kx::ProgramTimeline</name>
+    <message>
+        <source>No steps</source>
+        <translation>Keine Schritte</translation>
+    </message>
+    <message>
+        <source>The steps take no time</source>
+        <translation>Die Schritte dauern keine Zeit</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>CW</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>CCW</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequenz</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>Channel 1</source>
+        <translation>Kanal 1</translation>
+    </message>
+    <message>
+        <source>Channel 2</source>
+        <translation>Kanal 2</translation>
+    </message>
+    <message>
+        <source>Channel 3</source>
+        <translation>Kanal 3</translation>
+    </message>
+    <message>
+        <source>Channel 4</source>
+        <translation>Kanal 4</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>Code %1</translation>
+    </message>
+</context>
+<context>
+    <name>kx::ProgramTimelineWindow</name>
+    <message>
+        <source>Program timeline</source>
+        <translation>Programmablauf</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunMonitor</name>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Program &amp;timeline</source>
+        <translation>&amp;Programmablauf</translation>
+    </message>
+    <message>
+        <source>Not saved to a file yet</source>
+        <translation>Noch in keiner Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>
+Changed since it was opened or saved</source>
+        <translation>
+Geändert, seit sie geöffnet oder gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>%1 · %2 left in step</source>
+        <translation>%1 · noch %2 im Schritt</translation>
     </message>
 </context>
 </TS>
