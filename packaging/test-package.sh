@@ -252,12 +252,24 @@ grep -Eq "<release version=\"${version%-*}\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"
 
 grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" &&
     ok "metainfo homepage is the package's Homepage" || bad "metainfo has no homepage $homepage"
-shot=$(sed -n 's/.*<image[^>]*>\(.*\)<\/image>.*/\1/p' "$metainfo" | head -1)
-if [ -n "$shot" ] && [ "$shot" = "${homepage}docs/window.png" ] &&
-    grep -q '<screenshot type="default">' "$metainfo"; then
-    ok "metainfo screenshot: $shot (the README's picture, docs/window.png)"
+# The README's pictures, each a screenshot under the homepage, the window's first.
+readme=$root/usr/share/doc/kxcontrol/README.md
+pictures=$(sed -n 's/^!\[[^]]*\](\(docs\/[^)]*\.png\))$/\1/p' "$readme")
+shots=$(sed -n 's/.*<image[^>]*>\(.*\)<\/image>.*/\1/p' "$metainfo")
+first=$(printf '%s\n' "$shots" | head -1)
+missing_shots=""
+for picture in $pictures; do
+    printf '%s\n' "$shots" | grep -qxF "${homepage}$picture" || missing_shots="$missing_shots $picture"
+done
+if [ -z "$pictures" ]; then
+    bad "the README shows no pictures to check the metainfo's screenshots against"
+elif [ -n "$missing_shots" ]; then
+    bad "metainfo lacks screenshots of the README's pictures:$missing_shots"
+elif [ "$first" != "${homepage}docs/window.png" ] ||
+    ! grep -q '<screenshot type="default">' "$metainfo"; then
+    bad "the metainfo's default screenshot is not docs/window.png: $first"
 else
-    bad "metainfo has no default screenshot of docs/window.png under the homepage: ${shot:-none}"
+    ok "metainfo screenshots: the README's $(printf '%s\n' "$pictures" | wc -l) pictures under $homepage"
 fi
 
 # --- udev rule --------------------------------------------------------------------------------
