@@ -454,6 +454,7 @@ void DesktopTest::shortcutsWindowListsTheKeys() {
     QVERIFY(listed(QKeySequence(Qt::Key_Escape), QStringLiteral("Stop")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_P), QStringLiteral("\"Program\"")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_U), QStringLiteral("\"Upload\"")));
+    QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_V), QStringLiteral("\"View\"")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("\"Help\"")));
 }
 
