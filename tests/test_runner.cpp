@@ -2,6 +2,7 @@
 #include "program/program_text.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -178,6 +179,10 @@ void RunnerTest::runSendsEachStepLine() {
     const QString text = program(steps);
     rig.setProgram(text);
     rig.onFrame([](int) {});
+    // Lines that are not steps, or out of range, are listed first; sent anyway, they go as
+    // they always did.
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     rig.start(Command::Run);
     QCOMPARE(rig.sent(), expected);
     QCOMPARE(rig.programText(), text);
@@ -335,6 +340,8 @@ void RunnerTest::loopOverProgramWithoutStepsEnds() {
     const QString text = program({QString(), QStringLiteral("no steps here")});
     rig.setProgram(text);
     rig.form->lp->setChecked(true);
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     QElapsedTimer clock;
     clock.start();
     rig.start(Command::Run);
@@ -369,6 +376,8 @@ void RunnerTest::upload() {
     const QString text = program(steps);
     rig.setProgram(text);
     rig.onFrame([](int) {});
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     rig.start(Command::Upload);
     QCOMPARE(rig.sent(), expected);
     int marked = 0;

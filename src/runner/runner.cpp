@@ -3,6 +3,7 @@
 #include "device/hidlink.h"
 #include "program/step_line.h"
 #include "runner/program_pass.h"
+#include "runner/send_check.h"
 #include "shell/mainform.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
@@ -130,6 +131,8 @@ void MainForm::endProgramCommand(WaitEnd end, const QString &unanswered) {
 void MainForm::on_Command6_clicked() {
     if (m_programCommand)
         return;
+    if (!kx::confirmSend(this))
+        return;
     InProgress inProgress(m_programCommand);
     beginProgramCommand();
     abtr = 0;
@@ -180,6 +183,8 @@ void MainForm::on_Command6_clicked() {
 
 void MainForm::on_ucf_triggered() {
     if (m_programCommand)
+        return;
+    if (!kx::confirmSend(this))
         return;
     InProgress inProgress(m_programCommand);
     beginProgramCommand();

@@ -26,15 +26,17 @@ inline QString programOf(const QStringList &steps) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// Closes every message box that shows up with its OK button and keeps its text.
+// Closes every message box with an OK button that shows up and keeps its text. Questions,
+// which have no OK button, are left to their answers.
 class BoxCloser : public QObject {
 public:
     BoxCloser() {
         m_timer.setInterval(15);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr) {
                 texts << box->text();
-                box->button(QMessageBox::Ok)->click();
+                ok->click();
             }
         });
         m_timer.start();
