@@ -4,6 +4,7 @@
 #include "device/hidlink.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
+#include "shell/undo_watch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -285,6 +286,8 @@ void MainForm::connectHandlers() {
     connect(Command4, &QPushButton::clicked, this, &MainForm::on_Command4_clicked);
     connect(Command7, &QPushButton::clicked, this, &MainForm::on_Command7_clicked);
     connect(Command11, &QPushButton::clicked, this, &MainForm::on_Command11_clicked);
+    connect(new kx::UndoWatch(prg->document()), &kx::UndoWatch::undoneOrRedone, this,
+            &MainForm::on_prg_undoneOrRedone);
     connect(otc, &QAction::triggered, this, &MainForm::on_otc_triggered);
     connect(stc, &QAction::triggered, this, &MainForm::on_stc_triggered);
     connect(Command6, &QPushButton::clicked, this, &MainForm::on_Command6_clicked);
@@ -296,6 +299,9 @@ void MainForm::startUp() {
     HIDDLLInterface::AttachDeviceLink(this);
     ln = QStringLiteral("0");
     on_Command11_clicked();
+    // The program starts out the same as an empty one: nothing to undo, nothing unsaved.
+    prg->document()->clearUndoRedoStacks();
+    prg->document()->setModified(false);
     freeze();
     stp->setEnabled(false);
     const std::int32_t handle =

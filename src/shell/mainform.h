@@ -150,6 +150,7 @@ private:
     // Program editor and files
     void on_Command7_clicked();
     void on_Command11_clicked();
+    void on_prg_undoneOrRedone();
     void on_otc_triggered();
     void on_stc_triggered();
 

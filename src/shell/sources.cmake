@@ -7,4 +7,5 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
+  src/shell/undo_watch.cpp
 )
