@@ -24,11 +24,14 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 // Triggers Open or Save and answers the file dialog with path, as the operator types it. When
 // the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
-// Message boxes that follow are left to a BoxCloser. Returns whether the dialog took the name.
+// Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
+// that differs from its file: that is answered with Discard. Returns whether the dialog took
+// the name.
 bool chooseFile(QAction *action, const QString &path) {
     bool took = false;
     QObject scope; // ends the connections below with this call
     Answers answers(false);
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
     answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);

@@ -4,6 +4,7 @@
 #include "program/program_text.h"
 #include "program/step_line.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -92,21 +93,19 @@ struct Outcome {
 
 // Triggers a file action and answers its dialog: types path into the name field and presses
 // Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
-// the action goes on. A modal window that follows the dialog is recorded and closed.
+// the action goes on. A message box that follows the dialog is recorded and closed. Open asks
+// first whether to save a program that differs from its file: that is answered with Discard.
 Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
                       const std::function<void()> &afterDialog = {}) {
     Outcome out;
-    std::unique_ptr<ModalAnswerer> next;
     QFileDialog *dialog = rig.form->CommonDialog1;
     QObject hook;
     if (afterDialog)
         QObject::connect(dialog, &QDialog::finished, &hook, [&] { afterDialog(); });
-    ModalAnswerer answerer([&](QWidget *modal) {
+    Answers answers;
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
         auto *fd = qobject_cast<QFileDialog *>(modal);
-        if (!fd) {
-            answerBox(modal, out.box); // not the dialog: recorded as what followed it
-            return;
-        }
         out.dialog.shown = true;
         out.dialog.title = fd->windowTitle();
         out.dialog.filters = fd->nameFilters();
@@ -114,14 +113,9 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         out.dialog.mode = fd->acceptMode();
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
-        next = std::make_unique<ModalAnswerer>([&](QWidget *m) { answerBox(m, out.box); }, 2000);
-        if (path.isEmpty() || !name) {
-            fd->reject();
-            return;
-        }
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
+        chooseFile(path)(fd);
     });
+    answers.on(QString(), [&](QDialog *modal) { answerBox(modal, out.box); });
     action->trigger();
     return out;
 }

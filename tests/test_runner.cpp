@@ -493,12 +493,16 @@ void RunnerTest::closeDuringCommand() {
         if (n == 2)
             rig.form->close();
     });
-    MessageWatch watch;
-    watch.arm();
+    // Closing asks whether to stop the command, then whether to save the program.
+    Answers questions;
+    questions.on(QStringLiteral("commandInProgress"), press(QStringLiteral("stopCommand")));
+    questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
     rig.start(static_cast<Command>(command));
     QCOMPARE(rig.sent().size(), 2);
     QTest::qWait(100);
-    QVERIFY(watch.text.isEmpty()); // nothing is asked of an operator who closed the window
+    // Nothing more is asked of an operator who closed the window.
+    QCOMPARE(questions.asked,
+             QStringList({QStringLiteral("commandInProgress"), QStringLiteral("unsavedProgram")}));
     QCOMPARE(HidLink::disconnectCount(), detaches + 1);
     QVERIFY(!QFileInfo::exists(rig.fileName));
     QCOMPARE(rig.programText(), text);

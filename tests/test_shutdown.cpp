@@ -1,5 +1,7 @@
 // Closing the window and "End Program" at every point of a run and of an upload: the command
-// ends at once and nothing is left behind.
+// ends at once and nothing is left behind. Both ask first whether to stop the command and
+// whether to save the program; the operator stops it and discards the program.
+#include "support/answers.h"
 #include "support/fault_rig.h"
 
 #include <QMenu>
@@ -46,6 +48,21 @@ void clearEndRequest() {
     QCoreApplication::exec();
 }
 
+// What closing or ending asks: whether to stop the command when one was in progress, and
+// whether to save the program, which has steps that were never saved.
+QStringList questionsAsked(bool commandInProgress) {
+    QStringList asked{QStringLiteral("unsavedProgram")};
+    if (commandInProgress)
+        asked.prepend(QStringLiteral("commandInProgress"));
+    return asked;
+}
+
+// Stops the command and discards the program; leaves every other box to a BoxCloser.
+void stopAndDiscard(Answers &questions) {
+    questions.on(QStringLiteral("commandInProgress"), press(QStringLiteral("stopCommand")));
+    questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+}
+
 } // namespace
 
 class ShutdownTest : public QObject {
@@ -64,6 +81,8 @@ void ShutdownTest::initTestCase() {
     // the handles are counted.
     for (int i = 0; i < 3; ++i) {
         FaultRig rig;
+        Answers questions;
+        questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
         rig.setProgram(programOf(Steps));
         rig.form->show();
         rig.start(Command::Run);
@@ -109,14 +128,21 @@ void ShutdownTest::closeAtEveryPoint() {
         rig.setProgram(text);
         rig.form->show();
         const int detaches = HidLink::disconnectCount();
-        at(rig, static_cast<Moment>(moment), k, [&] { rig.form->close(); });
+        bool inProgress = false;
+        at(rig, static_cast<Moment>(moment), k, [&] {
+            inProgress = rig.form->programCommandInProgress();
+            rig.form->close();
+        });
+        Answers questions(false);
+        stopAndDiscard(questions);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
 
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
         QCOMPARE(rig.sent().size(), k); // nothing goes out once the window is closing
         QTest::qWait(50);
-        QCOMPARE(boxes.texts, QStringList()); // nothing is asked of an operator who closed it
+        QCOMPARE(questions.asked, questionsAsked(inProgress));
+        QCOMPARE(boxes.texts, QStringList()); // nothing else is asked of an operator who closed it
         QCOMPARE(rig.programText(), text);
         QVERIFY(rig.form->programFileName().isEmpty());
         if (!rig.fileName.isEmpty())
@@ -153,7 +179,7 @@ void ShutdownTest::endProgramAtEveryPoint() {
         rig.form->show();
         QSignalSpy ended(rig.form.get(), &MainForm::programEnded);
         const int detaches = HidLink::disconnectCount();
-        bool menuWasDisabled = false, reached = false;
+        bool menuWasDisabled = false, reached = false, inProgress = false;
         qsizetype sentAtEnd = -1;
         // During a command the Program menu is disabled: "End Program" is out of the operator's
         // reach until a plugged notification (here of a second controller) enables it again.
@@ -164,10 +190,13 @@ void ShutdownTest::endProgramAtEveryPoint() {
                 reached = rig.form->pgc->isEnabled() && rig.form->epg->isEnabled();
                 if (reached) {
                     sentAtEnd = rig.sent().size();
+                    inProgress = rig.form->programCommandInProgress();
                     rig.form->epg->trigger();
                 }
             });
         });
+        Answers questions(false);
+        stopAndDiscard(questions);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
         clearEndRequest();
@@ -178,6 +207,8 @@ void ShutdownTest::endProgramAtEveryPoint() {
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
         QCOMPARE(rig.sent().size(), sentAtEnd); // nothing goes out after "End Program"
         QTest::qWait(50);
+        QVERIFY(inProgress);
+        QCOMPARE(questions.asked, questionsAsked(true));
         QCOMPARE(boxes.texts, QStringList());
         QCOMPARE(rig.programText(), text);
         QVERIFY(rig.form->programFileName().isEmpty());

@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace {
 
@@ -46,6 +48,8 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
 void MainForm::on_otc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    if (!mayDropProgram(QStringLiteral("Save the program before opening another one?")))
+        return;
     const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
                                     QFileDialog::AcceptOpen);
     if (path.isEmpty())
@@ -67,18 +71,29 @@ void MainForm::on_otc_triggered() {
     file.close();
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(bytes));
+    m_programFile = path;
+    prg->document()->setModified(false);
 }
 
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    saveProgram(kx::textOf(prg));
+}
+
+bool MainForm::saveProgram(const QString &text) {
     const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
                                     QFileDialog::AcceptSave);
     if (path.isEmpty())
-        return;
+        return false;
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
-    const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QByteArray bytes = kx::fileOfProgramText(text);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
+        return false;
+    }
+    m_programFile = path;
+    prg->document()->setModified(false);
+    return true;
 }

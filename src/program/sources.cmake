@@ -7,4 +7,5 @@ list(APPEND KX_PROTOCOL_SOURCES
 list(APPEND KX_WINDOW_SOURCES
   src/program/step_entry.cpp
   src/program/program_files.cpp
+  src/program/unsaved_program.cpp
 )

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace kx {
 
@@ -44,6 +45,9 @@ QStringList ProgramPass::readFile() const {
 }
 
 void ProgramPass::open(QPlainTextEdit *box) {
+    if (!m_opened)
+        m_boxModified = box->document()->isModified();
+    m_opened = true;
     m_lines = readFile();
     m_next = 2;
     box->clear();
@@ -66,6 +70,7 @@ QString ProgramPass::takeLine(QPlainTextEdit *box) {
 void ProgramPass::restore(QPlainTextEdit *box) {
     const QStringList lines = readFile();
     setTextOf(box, lines.join(QStringLiteral("\r\n")));
+    box->document()->setModified(m_boxModified);
     m_lines.clear();
     m_next = 0;
     m_file.reset();

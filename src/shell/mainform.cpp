@@ -342,14 +342,20 @@ void MainForm::thaw() {
 }
 
 void MainForm::closeEvent(QCloseEvent *event) {
-    // The window unloads: detach, and never refuse to close. A run or upload in progress sees
-    // the flag and ends.
+    // Closing is the operator's to cancel: a run or upload to stop, a program to save.
+    if (!mayClose(false)) {
+        event->ignore();
+        return;
+    }
+    // The window unloads: detach. A run or upload in progress sees the flag and ends.
     m_closing = true;
     HIDDLLInterface::DetachDeviceLink();
     event->accept();
 }
 
 void MainForm::on_epg_triggered() {
+    if (!mayClose(true))
+        return;
     // A run or upload in progress (the menu is reachable during one once a plugged notification
     // has enabled it) ends at once, as it does when the window is closed.
     m_closing = true;

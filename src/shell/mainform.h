@@ -153,6 +153,20 @@ private:
     void on_prg_undoneOrRedone();
     void on_otc_triggered();
     void on_stc_triggered();
+    // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
+    // was cancelled or the file could not be written (the operator has been told).
+    bool saveProgram(const QString &text);
+
+    // Unsaved program
+    // The program text, also while a run or upload shows its lines in the box instead.
+    QString programText() const;
+    // Whether the program differs from the file last opened or saved; before any file,
+    // whether it holds steps.
+    bool programDiffers() const;
+    // Before the program is given up: asks whether to save it when it differs (Save, Discard,
+    // Cancel). True when it may go: saved, discarded, or nothing to lose.
+    bool mayDropProgram(const QString &question);
+    QString m_programFile; // the file last opened or saved, empty before any
 
     // Program run and upload
     void on_Command6_clicked();
@@ -160,6 +174,9 @@ private:
 
     // Shutdown
     void on_epg_triggered();
+    // Before the window closes or the program ends: asks whether to stop a run or upload in
+    // progress, then whether to save the program. False when the operator cancelled.
+    bool mayClose(bool endingProgram);
 
     // Program run and upload
     enum class WaitEnd { Replied, TimedOut, Unplugged, Closing };

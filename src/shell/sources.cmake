@@ -8,4 +8,5 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
   src/shell/undo_watch.cpp
+  src/shell/close_questions.cpp
 )
