@@ -57,9 +57,14 @@ QStringList questionsAsked(bool commandInProgress) {
     return asked;
 }
 
-// Stops the command and discards the program; leaves every other box to a BoxCloser.
-void stopAndDiscard(Answers &questions) {
-    questions.on(QStringLiteral("commandInProgress"), press(QStringLiteral("stopCommand")));
+// Stops the command and discards the program; leaves every other box to a BoxCloser. The
+// command goes on while the operator reads the question: sentAtStop is how many reports had
+// gone out when Stop was pressed.
+void stopAndDiscard(Answers &questions, FaultRig &rig, qsizetype &sentAtStop) {
+    questions.on(QStringLiteral("commandInProgress"), [&rig, &sentAtStop](QDialog *box) {
+        sentAtStop = rig.sent().size();
+        press(QStringLiteral("stopCommand"))(box);
+    });
     questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
 }
 
@@ -134,12 +139,15 @@ void ShutdownTest::closeAtEveryPoint() {
             rig.form->close();
         });
         Answers questions(false);
-        stopAndDiscard(questions);
+        qsizetype sentAtStop = -1;
+        stopAndDiscard(questions, rig, sentAtStop);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
 
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
-        QCOMPARE(rig.sent().size(), k); // nothing goes out once the window is closing
+        // Nothing goes out once the operator has chosen to stop the command and close.
+        QCOMPARE(rig.sent().size(), inProgress ? sentAtStop : k);
+        QVERIFY(rig.sent().size() >= k);
         QTest::qWait(50);
         QCOMPARE(questions.asked, questionsAsked(inProgress));
         QCOMPARE(boxes.texts, QStringList()); // nothing else is asked of an operator who closed it
@@ -180,7 +188,6 @@ void ShutdownTest::endProgramAtEveryPoint() {
         QSignalSpy ended(rig.form.get(), &MainForm::programEnded);
         const int detaches = HidLink::disconnectCount();
         bool menuWasDisabled = false, reached = false, inProgress = false;
-        qsizetype sentAtEnd = -1;
         // During a command the Program menu is disabled: "End Program" is out of the operator's
         // reach until a plugged notification (here of a second controller) enables it again.
         at(rig, static_cast<Moment>(moment), k, [&] {
@@ -189,14 +196,14 @@ void ShutdownTest::endProgramAtEveryPoint() {
             QTimer::singleShot(30, rig.form.get(), [&] {
                 reached = rig.form->pgc->isEnabled() && rig.form->epg->isEnabled();
                 if (reached) {
-                    sentAtEnd = rig.sent().size();
                     inProgress = rig.form->programCommandInProgress();
                     rig.form->epg->trigger();
                 }
             });
         });
         Answers questions(false);
-        stopAndDiscard(questions);
+        qsizetype sentAtStop = -1;
+        stopAndDiscard(questions, rig, sentAtStop);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
         clearEndRequest();
@@ -205,7 +212,8 @@ void ShutdownTest::endProgramAtEveryPoint() {
         QVERIFY(reached);
         QCOMPARE(ended.count(), 1);
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
-        QCOMPARE(rig.sent().size(), sentAtEnd); // nothing goes out after "End Program"
+        QVERIFY(sentAtStop >= k);
+        QCOMPARE(rig.sent().size(), sentAtStop); // nothing goes out after the Stop
         QTest::qWait(50);
         QVERIFY(inProgress);
         QCOMPARE(questions.asked, questionsAsked(true));

@@ -1,7 +1,6 @@
 // A program that differs from its file is not given up without a question: closing the window,
 // "End Program" and "Open a KX file" ask first whether to save it.
 #include "program/program_text.h"
-#include "runner/program_pass.h"
 #include "shell/mainform.h"
 #include "shell/text_box.h"
 
@@ -12,14 +11,14 @@
 
 QString MainForm::programText() const {
     // During a run or upload the box shows the lines taken so far; the program is the text
-    // that the pass saved and gives back at its end.
-    return m_pass ? m_pass->savedText() : kx::textOf(prg);
+    // the command started with and gives back at its end.
+    return programCommandInProgress() ? m_commandProgram : kx::textOf(prg);
 }
 
 bool MainForm::programDiffers() const {
     if (m_programFile.isEmpty())
         return kx::holdsSteps(programText());
-    return m_pass ? m_pass->boxWasModified() : prg->document()->isModified();
+    return programCommandInProgress() ? m_commandProgramModified : prg->document()->isModified();
 }
 
 bool MainForm::mayDropProgram(const QString &question) {

@@ -23,6 +23,10 @@ bool MainForm::mayClose(bool endingProgram) {
         box.exec();
         if (box.clickedButton() != stop)
             return false; // the run or upload goes on
+        // Stopped at once, before the program question: the command went on while the operator
+        // read this one, and nothing more is sent once the answer is Stop. The box has the
+        // program back, to be saved from or kept should the next question be cancelled.
+        m_engine->close();
     }
     return mayDropProgram(endingProgram ? QStringLiteral("Save the program before ending?")
                                         : QStringLiteral("Save the program before closing?"));

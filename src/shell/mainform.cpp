@@ -1,7 +1,7 @@
 #include "mainform.h"
 
-#include "device/hiddll_interface.h"
 #include "device/hidlink.h"
+#include "shell/hiddll_interface.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
 #include "shell/undo_watch.h"
@@ -122,6 +122,7 @@ QFileDialog *kx::FileDialogOnDemand::get() const {
 }
 
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::PaintPacer(this)) {
+    makeEngine();
     buildControls();
     connectHandlers();
     startUp();
@@ -349,6 +350,7 @@ void MainForm::closeEvent(QCloseEvent *event) {
     }
     // The window unloads: detach. A run or upload in progress sees the flag and ends.
     m_closing = true;
+    m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
     event->accept();
 }
@@ -359,6 +361,7 @@ void MainForm::on_epg_triggered() {
     // A run or upload in progress (the menu is reachable during one once a plugged notification
     // has enabled it) ends at once, as it does when the window is closed.
     m_closing = true;
+    m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
     QCoreApplication::processEvents();
     m_ended = true;

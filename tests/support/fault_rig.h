@@ -27,25 +27,8 @@ inline QString programOf(const QStringList &steps) {
 }
 
 // Closes every message box with an OK button that shows up and keeps its text. Questions,
-// which have no OK button, are left to their answers.
-class BoxCloser : public QObject {
-public:
-    BoxCloser() {
-        m_timer.setInterval(15);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr) {
-                texts << box->text();
-                ok->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
+// which have no OK button, are left to their answers (tests/support/answers.h).
+using BoxCloser = MessageBoxCatcher;
 
 // Ticks every 10 ms while it lives and keeps the longest time between two ticks: how long the
 // window went without handling its events.
@@ -132,6 +115,7 @@ struct FaultRig : Rig {
             form->Command6->click();
         else
             form->ucf->trigger();
+        ended = waitForCommandEnd();
         elapsedMs = clock.elapsed();
         maxGapMs = beat.maxGapMs;
     }
@@ -148,7 +132,8 @@ struct FaultRig : Rig {
 
     ReadCounter readCounter;
     int framesBefore = 0;
-    QString fileName; // the temporary program file seen during the command
+    QString fileName;   // the temporary program file seen during the command
+    bool ended = false; // the last command ended within the wait's limit
     qint64 elapsedMs = 0;
     qint64 maxGapMs = 0;
 };
