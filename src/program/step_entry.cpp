@@ -29,11 +29,13 @@ void MainForm::on_Command7_clicked() {
         return;
     }
     // CR LF and the line at the end of the text: a new paragraph, added in place so that a
-    // long program is not rebuilt for every step.
+    // long program is not rebuilt for every step. One edit, so that one undo takes it back.
     QTextCursor end(prg->document());
     end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
     end.insertBlock();
     end.insertText(kx::formatStepLine(step, settings));
+    end.endEditBlock();
 }
 
 void MainForm::on_Command11_clicked() {
