@@ -79,6 +79,8 @@ private slots:
     void closeAtEveryPoint();
     void endProgramAtEveryPoint_data();
     void endProgramAtEveryPoint();
+    void closeDiscardingUnsavedProgram_data();
+    void closeDiscardingUnsavedProgram();
 };
 
 void ShutdownTest::initTestCase() {
@@ -229,6 +231,44 @@ void ShutdownTest::endProgramAtEveryPoint() {
     }
     QCOMPARE(openHandles(), handlesBefore);
     // Threads that are ending may take a moment to be gone.
+    QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
+                              qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
+}
+
+void ShutdownTest::closeDiscardingUnsavedProgram_data() {
+    QTest::addColumn<bool>("plugged");
+    QTest::newRow("controller attached") << true;
+    QTest::newRow("controller unplugged") << false;
+}
+
+void ShutdownTest::closeDiscardingUnsavedProgram() {
+    // With no command in progress: the only question is the program's, and Discard closes the
+    // window as closing always did.
+    QFETCH(bool, plugged);
+    const QStringList handlesBefore = openHandles();
+    const qsizetype threadsBefore = threadCount();
+    {
+        FaultRig rig;
+        rig.form->show();
+        rig.form->Command7->click(); // a step that was never saved
+        if (!plugged) {
+            rig.transport->unplug(rig.device);
+            QTRY_COMPARE(rig.form->cstat, 0);
+        }
+        Answers questions;
+        questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+        BoxCloser boxes;
+        const int detaches = HidLink::disconnectCount();
+        QVERIFY(rig.form->close());
+        QCOMPARE(questions.asked, questionsAsked(false));
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+        QVERIFY(!rig.transport->started());
+        QCOMPARE(HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID), 0);
+        rig.form.reset();
+        QCOMPARE(HidLink::disconnectCount(), detaches + 2);
+    }
+    QCOMPARE(openHandles(), handlesBefore);
     QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
                               qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
 }
