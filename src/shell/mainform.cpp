@@ -348,7 +348,8 @@ void MainForm::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    // The window unloads: detach. A run or upload in progress sees the flag and ends.
+    // The window unloads: a run or upload still in progress ends at once, nothing more is sent,
+    // and the window detaches.
     m_closing = true;
     m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
