@@ -404,6 +404,11 @@ void UnsavedTest::closeDuringCommand() {
     if (static_cast<Reply>(reply) == Reply::Save)
         asked << QStringLiteral("CommonDialog1");
     QCOMPARE(answers.asked, asked);
+    QCOMPARE(answers.texts.first(),
+             (run ? QStringLiteral("The program is running on the controller.\n")
+                  : QStringLiteral("The program is being uploaded to the controller.\n")) +
+                 (a == Act::Close ? QStringLiteral("Stop it and close the window?")
+                                  : QStringLiteral("Stop it and end the program?")));
     // The program question is about the program, not the lines the command had taken: Stop
     // ended the command and gave the box its program back first.
     if (stop)

@@ -8,7 +8,9 @@
 bool MainForm::mayClose(bool endingProgram) {
     if (programCommandInProgress()) {
         QMessageBox box(QMessageBox::Warning, AppTitle,
-                        QStringLiteral("The program is being sent to the controller."),
+                        m_engine->kind() == kx::ProgramEngine::Kind::Run
+                            ? QStringLiteral("The program is running on the controller.")
+                            : QStringLiteral("The program is being uploaded to the controller."),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("commandInProgress"));
         box.setInformativeText(endingProgram ? QStringLiteral("Stop it and end the program?")
