@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace {
 
@@ -47,6 +48,8 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
 void MainForm::on_otc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    if (!mayDropProgram(QStringLiteral("Save the program before opening another one?")))
+        return;
     const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
                                     QFileDialog::AcceptOpen);
     if (path.isEmpty())
@@ -76,18 +79,23 @@ void MainForm::on_otc_triggered() {
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    saveProgram(kx::textOf(prg));
+}
+
+bool MainForm::saveProgram(const QString &text) {
     const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
                                     QFileDialog::AcceptSave);
     if (path.isEmpty())
-        return;
+        return false;
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
-    const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
+    const QByteArray bytes = kx::fileOfProgramText(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
-        return;
+        return false;
     }
     m_programFile = path;
     prg->document()->setModified(false);
     emit programFileChanged();
+    return true;
 }
