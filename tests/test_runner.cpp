@@ -130,6 +130,7 @@ private slots:
     void stopDoesNotShortenUpload();
     void unansweredWaitEnds_data();
     void unansweredWaitEnds();
+    void timeLimitsHoldWithNoOtherTimer();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void closeDuringCommand_data();
@@ -430,6 +431,41 @@ void RunnerTest::unansweredWaitEnds() {
     QVERIFY(rig.idle());
     if (!rig.fileName.isEmpty())
         QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::timeLimitsHoldWithNoOtherTimer() {
+    // Nothing in the process polls: the message box is caught by its show event, and the test
+    // waits for the engine's end in an event loop that only that end wakes.
+    {
+        // A 10 s step on a clock scaled by 0.001 plus 400 ms: 410 ms, and the controller is silent.
+        RunnerRig rig;
+        rig.setProgram(program({L1}));
+        rig.transport->model(rig.device)->setAnswering(false);
+        MessageBoxCatcher boxes;
+        QElapsedTimer clock;
+        clock.start();
+        rig.start(Command::Run);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(rig.ended);
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("The controller did not answer step 1.")});
+        QVERIFY2(ms >= 410 && ms < 450, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
+    }
+    {
+        // 45 s at the lowest power on a clock scaled by 0.01: the controller answers after
+        // 450 ms, within the step's limit of 550 ms; a limit taken from the power byte would
+        // have ended the wait after 110 ms.
+        Rig rig(true, true, 0.01);
+        rig.form->replyLimits.secondsScale = 0.01;
+        rig.form->replyLimits.grace = std::chrono::milliseconds(100);
+        const QString longStep = QStringLiteral("001  :   1       :    45  :   0 :   20   :  1111");
+        kx::setTextOf(rig.form->prg, program({longStep}));
+        MessageBoxCatcher boxes;
+        rig.form->Command6->click();
+        QVERIFY(rig.waitForCommandEnd(5000));
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(hexList(rig.frames()), QStringList{"00 03 01 2D 00 64 14 1F 00"});
+        QVERIFY(rig.idle());
+    }
 }
 
 void RunnerTest::unplugDuringCommand_data() {

@@ -52,9 +52,6 @@ void MainForm::makeEngine() {
     m_engine = new kx::ProgramEngine(outbuf, *m_engineLink, *m_engineLink, this);
     m_engine->setObjectName(QStringLiteral("programEngine"));
     connect(m_engine, &kx::ProgramEngine::finished, this, &MainForm::endProgramCommand);
-    // From a reply until the report it lets go out, the window is not drawn: that would hold
-    // the command back by the time a drawing takes.
-    connect(m_engine, &kx::ProgramEngine::replyAccepted, m_paintPacer, &kx::PaintPacer::pause);
 }
 
 bool MainForm::programCommandInProgress() const {

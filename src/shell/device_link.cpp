@@ -1,6 +1,7 @@
 // The window's answers to the device notifications.
 #include "device/hidlink.h"
 #include "shell/mainform.h"
+#include "shell/paint_pacer.h"
 
 namespace {
 
@@ -39,8 +40,14 @@ void MainForm::OnRead(std::int32_t pHandle) {
     if (HidLink::Read(pHandle, inbuf)) {
         const std::uint8_t code = inbuf[1];
         dy = static_cast<std::int16_t>(code); // an unsigned byte, 0 to 255
+        // No drawing between a reply and the report it lets a run or upload send: the window
+        // is drawn while the controller works. updisp handles pending events, the pacer's
+        // timer among them, before the engine has seen the reply.
+        const bool paused = m_paintPacer->paused();
+        m_paintPacer->pause();
         updisp();
-        // A run or upload waiting for this reply sends its next report.
-        m_engine->replyArrived(code);
+        // A run or upload waiting for this reply goes on; its next report resumes drawing.
+        if (!m_engine->replyArrived(code) && !paused)
+            m_paintPacer->resume();
     }
 }
