@@ -233,6 +233,9 @@ until_ok 10 "plugging the controller did not enable the commands" idle_look
 # Idle with the controller attached: the process should sleep, at most one wake-up a second.
 sleep 1
 snapshot "$app" >"$scratch/idle0"
+# The main thread has handled the window's start and the plug: its count cannot read 0.
+awk -v p="$app" '$1 == p && $3 > 0 { ok = 1 } END { exit !ok }' "$scratch/idle0" ||
+    fail "the context switches of the main thread could not be read"
 sleep 10
 snapshot "$app" >"$scratch/idle1"
 echo "gui: 10 s idle with the controller attached, per thread:"
@@ -306,7 +309,7 @@ click Command6
 until_ok 5 "Run File did not give the busy look" busy_look
 until_ok 5 "Run File sent no Run Step" reports_at_least 1
 [[ $(reports) == "03 01 06 "* ]] || fail "the step sent is not of 6 s: $(reports)"
-sleep "$(awk -v t="$(ms_since "$t_run")" 'BEGIN { d = (1000 - t) / 1000; printf "%.3f", d > 0 ? d : 0 }')"
+sleep "$(awk -v t="$(ms_since "$t_run")" 'BEGIN { d = (1000 - t) / 1000; printf "%.3f", (d > 0 ? d : 0) }')"
 t_stop=$(now_ms)
 click stp
 until_ok 2 "Stop did not look disabled" is stp 2 0
