@@ -1,6 +1,6 @@
 #!/bin/bash
 # The USB checks, run inside the test virtual machine as root:
-#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR WM_DELETE
+#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR WM_DELETE KXCTL
 # Each step prints one line with its result and time; the status is the number of failed steps.
 set -u
 transport_test=$1
@@ -95,6 +95,7 @@ transport_tests_on_usb_gadget() {
 step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
 step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins" \
     "$wm_delete"
+step "kxctl on the simulated controller" "$here/guest-cli.sh" "${!#}" "$sim" # last argument: kxctl
 
 rm -rf "$scratch"
 exit "$failed"
