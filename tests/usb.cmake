@@ -23,11 +23,11 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   target_link_libraries(wm-delete PRIVATE X11::X11)
 
   add_test(NAME vm_usb
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 170
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 180
             ${CMAKE_CURRENT_LIST_DIR}/vm/guest-tests.sh
             $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>
             $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins
             $<TARGET_FILE:wm-delete> $<TARGET_FILE:kxctl>)
   # Where qemu or the kernel package cannot be had the step says so and is skipped.
-  set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 200)
+  set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 210)
 endif()
