@@ -91,7 +91,7 @@ export DISPLAY=:$(<"$scratch/display")
 mkdir -m 700 "$scratch/tmp"
 start_kxcontrol() {
     rm -f "$map"
-    env -u QT_NO_GLIB TMPDIR="$scratch/tmp" KX_PROBE_FILE=$map QT_PLUGIN_PATH=$plugins \
+    env -u QT_NO_GLIB TMPDIR="$scratch/tmp" KX_PROBE_FILE="$map" QT_PLUGIN_PATH="$plugins" \
         QT_QPA_GENERIC_PLUGINS=kxprobe QT_QPA_PLATFORM=xcb \
         "$kxcontrol" >>"$scratch/kxcontrol.log" 2>&1 &
     app=$!
@@ -194,7 +194,7 @@ tick=$(getconf CLK_TCK)
 # context switches, name.
 snapshot() {
     local t stat comm f vol nonvol
-    for t in /proc/$1/task/*; do
+    for t in "/proc/$1/task/"*; do
         stat=$(<"$t/stat") 2>/dev/null || continue
         comm=$(<"$t/comm") 2>/dev/null || continue
         read -r -a f <<<"${stat##*) }"

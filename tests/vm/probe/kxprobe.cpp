@@ -4,11 +4,10 @@
 //   name enabled x y w h [text]
 // with x, y the widget's top left corner in screen coordinates, text percent-encoded for text
 // boxes and message boxes, for menus and menu bars one line per named action, and for the
-// unnamed buttons of a named dialog one line "dialog.button" (a message box's "noAnswerMessage.OK").
-// One more line, "eventDispatcher GLIB 0 0 0 0 CLASS", says which event dispatcher the main
-// thread runs (GLIB 1 for GLib's).
-// The test clicks with real X input (xdotool) at those positions, so the program sees nothing a
-// user could not do.
+// unnamed buttons of a named dialog one line "dialog.button" (a message box's
+// "noAnswerMessage.OK"). One more line, "eventDispatcher GLIB 0 0 0 0 CLASS", says which event
+// dispatcher the main thread runs (GLIB 1 for GLib's). The test clicks with real X input
+// (xdotool) at those positions, so the program sees nothing a user could not do.
 //
 // The probe looks at the window only after something in it has changed (a repaint asked for, a
 // widget shown, hidden, moved or enabled): an idle window is not woken by it, so that the tests
