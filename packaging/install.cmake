@@ -37,7 +37,8 @@ if(TARGET kxctl)
   install(FILES ${kx_packaging}/kxctl.bash-completion
           DESTINATION share/bash-completion/completions RENAME kxctl)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png DESTINATION share/doc/kxcontrol/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png ${CMAKE_SOURCE_DIR}/docs/window-run.png
+              ${CMAKE_SOURCE_DIR}/docs/timeline.png DESTINATION share/doc/kxcontrol/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kxcontrol)

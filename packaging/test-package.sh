@@ -90,6 +90,8 @@ expected=$(
 ./usr/share/applications/$app_id.desktop
 ./usr/share/bash-completion/completions/kxctl
 ./usr/share/doc/kxcontrol/README.md
+./usr/share/doc/kxcontrol/docs/timeline.png
+./usr/share/doc/kxcontrol/docs/window-run.png
 ./usr/share/doc/kxcontrol/docs/window.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 ./usr/share/man/man1/kxctl.1.gz

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 
 namespace {
@@ -67,6 +68,9 @@ void MainForm::on_otc_triggered() {
     file.close();
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(bytes));
+    m_programFile = path;
+    prg->document()->setModified(false);
+    emit programFileChanged();
 }
 
 void MainForm::on_stc_triggered() {
@@ -79,6 +83,11 @@ void MainForm::on_stc_triggered() {
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
     const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         reportFailure(this, QStringLiteral("Cannot save"), path, file.errorString());
+        return;
+    }
+    m_programFile = path;
+    prg->document()->setModified(false);
+    emit programFileChanged();
 }

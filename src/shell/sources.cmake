@@ -9,4 +9,8 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
+  src/shell/run_status_bar.cpp
+  src/shell/run_monitor.cpp
+  src/shell/program_timeline.cpp
+  src/shell/launcher_progress.cpp
 )
