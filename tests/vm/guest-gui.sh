@@ -231,13 +231,16 @@ plug idle
 until_ok 10 "plugging the controller did not enable the commands" idle_look
 
 # Idle with the controller attached: the process should sleep, at most one wake-up a second.
+# The probe holds still while the process is measured (kxprobe.cpp).
 sleep 1
+touch "$map.hold"
 snapshot "$app" >"$scratch/idle0"
 # The main thread has handled the window's start and the plug: its count cannot read 0.
 awk -v p="$app" '$1 == p && $3 > 0 { ok = 1 } END { exit !ok }' "$scratch/idle0" ||
     fail "the context switches of the main thread could not be read"
 sleep 10
 snapshot "$app" >"$scratch/idle1"
+rm "$map.hold"
 echo "gui: 10 s idle with the controller attached, per thread:"
 per_thread "$scratch/idle0" "$scratch/idle1" 10 >"$scratch/idle"
 grep -v '^total' "$scratch/idle"
@@ -333,11 +336,13 @@ click Command6
 until_ok 5 "Run File sent no Run Step" reports_at_least 1
 until_ok 5 "Run File did not give the busy look" busy_look
 sleep 0.5
+touch "$map.hold"
 ticks0=$(process_ticks "$app")
 snapshot "$app" >"$scratch/wait0"
 sleep 5
 ticks1=$(process_ticks "$app")
 snapshot "$app" >"$scratch/wait1"
+rm "$map.hold"
 echo "gui: 5 s waiting for a reply that does not come, per thread:"
 per_thread "$scratch/wait0" "$scratch/wait1" 5 | grep -v '^total'
 wait_ms=$(((ticks1 - ticks0) * 1000 / tick))

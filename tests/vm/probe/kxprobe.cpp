@@ -11,13 +11,16 @@
 //
 // The probe looks at the window only after something in it has changed (a repaint asked for, a
 // widget shown, hidden, moved or enabled): an idle window is not woken by it, so that the tests
-// can measure what the program itself costs while it waits.
+// can measure what the program itself costs while it waits. While a file named like
+// KX_PROBE_FILE with ".hold" added exists, it does not look at all: a window that is drawn while
+// it waits (a countdown) is then measured without the probe's own work.
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,7 +37,8 @@ namespace {
 
 class Probe : public QObject {
 public:
-    explicit Probe(QString file) : m_file(std::move(file)) {
+    explicit Probe(QString file)
+        : m_file(std::move(file)), m_hold(m_file + QLatin1String(".hold")) {
         m_due.setSingleShot(true);
         m_due.setInterval(20);
         connect(&m_due, &QTimer::timeout, this, &Probe::write);
@@ -83,6 +87,8 @@ private:
             m_due.start(); // the application is still being made
             return;
         }
+        if (QFileInfo::exists(m_hold))
+            return; // the next change after the hold is looked at
         QString out;
         if (auto *d = QAbstractEventDispatcher::instance())
             out += line(QStringLiteral("eventDispatcher"), d->inherits("QEventDispatcherGlib"),
@@ -142,6 +148,7 @@ private:
     }
 
     QString m_file;
+    QString m_hold;
     QString m_last;
     QTimer m_due; // a change was seen: the window is looked at shortly
 };
