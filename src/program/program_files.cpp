@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace {
 
@@ -52,8 +53,11 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
 void MainForm::on_otc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
-    // A file chosen under "Recent files" is opened without the dialog.
+    // A file chosen under "Recent files" is opened without the dialog. It is taken before the
+    // question, so that a cancelled question leaves no chosen file behind for the next Open.
     QString path = m_recentFiles->takeChosen();
+    if (!mayDropProgram(tr("Save the program before opening another one?")))
+        return;
     if (path.isEmpty())
         path = askForFile(CommonDialog1, tr("Open KX control Program"), QFileDialog::AcceptOpen,
                           m_recentFiles->folder());
@@ -87,19 +91,24 @@ void MainForm::on_otc_triggered() {
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    saveProgram(kx::textOf(prg));
+}
+
+bool MainForm::saveProgram(const QString &text) {
     const QString path = askForFile(CommonDialog1, tr("Save KX control Program"),
                                     QFileDialog::AcceptSave, m_recentFiles->folder());
     if (path.isEmpty())
-        return;
+        return false;
     // The file is replaced only by a complete new one.
     QSaveFile file(path);
-    const QByteArray bytes = kx::fileOfProgramText(kx::textOf(prg));
+    const QByteArray bytes = kx::fileOfProgramText(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         reportFailure(this, tr("Cannot save"), path, file.errorString());
-        return;
+        return false;
     }
     m_recentFiles->remember(path);
     m_programFile = path;
     prg->document()->setModified(false);
     emit programFileChanged();
+    return true;
 }
