@@ -402,6 +402,116 @@
         <source> USB Controller Connected </source>
         <translation> USB-Controller verbunden </translation>
     </message>
+    <message>
+        <source>Save the program before opening another one?</source>
+        <translation>Das Programm speichern, bevor ein anderes geöffnet wird?</translation>
+    </message>
+    <message>
+        <source>The program has not been saved.</source>
+        <translation>Das Programm wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>The program has changed since it was opened or saved.</source>
+        <translation>Das Programm wurde geändert, seit es geöffnet oder gespeichert wurde.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>These lines of the program would be passed over or sent with a value out of range:</source>
+        <translation>Diese Zeilen des Programms würden übergangen oder mit einem Wert außerhalb des Bereichs gesendet:</translation>
+    </message>
+    <message>
+        <source>Send anyway</source>
+        <translation>Trotzdem senden</translation>
+    </message>
+    <message>
+        <source>The program is running on the controller.</source>
+        <translation>Das Programm läuft auf dem Controller.</translation>
+    </message>
+    <message>
+        <source>The program is being uploaded to the controller.</source>
+        <translation>Das Programm wird auf den Controller hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Stop it and end the program?</source>
+        <translation>Anhalten und das Programm beenden?</translation>
+    </message>
+    <message>
+        <source>Stop it and close the window?</source>
+        <translation>Anhalten und das Fenster schließen?</translation>
+    </message>
+    <message>
+        <source>Save the program before ending?</source>
+        <translation>Das Programm vor dem Beenden speichern?</translation>
+    </message>
+    <message>
+        <source>Save the program before closing?</source>
+        <translation>Das Programm vor dem Schließen speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramCheckTexts</name>
+    <message>
+        <source>too few fields, passed over</source>
+        <translation>zu wenige Felder, übergangen</translation>
+    </message>
+    <message>
+        <source>power</source>
+        <translation>Leistung</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>frequency</source>
+        <translation>Frequenz</translation>
+    </message>
+    <message>
+        <source>channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <extracomment>The step&apos;s fields out of range: %1 the first of them, joined by commas, %2 the last.</extracomment>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 out of range</source>
+        <extracomment>%1 names the fields, as &quot;power&quot; or &quot;time and direction&quot;.</extracomment>
+        <translation>%1 außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>Line %1 (%2): %3</source>
+        <extracomment>%1 the line&apos;s number, %2 what is wrong with it, %3 the line itself.</extracomment>
+        <translation>Zeile %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>and 1 more line</source>
+        <translation>und 1 weitere Zeile</translation>
+    </message>
+    <message>
+        <source>and %1 more lines</source>
+        <translation>und %1 weitere Zeilen</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesTexts</name>
