@@ -6,6 +6,7 @@
 #include "shell/recent_files.h"
 #include "shell/recent_list.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QClipboard>
@@ -217,16 +218,16 @@ void DesktopTest::shortcuts() {
     kx::setTextOf(f.prg, programOf(3));
     QSignalSpy ended(&f, &MainForm::programEnded);
 
-    // What each control does, watched from outside.
-    QStringList dialogs; // titles of the modal windows that came
+    // What each control does, watched from outside. The program holds steps that were never
+    // saved, so Open and End Program ask about them first; the answer is Discard.
+    QStringList dialogs; // titles of the file dialogs that came
+    Answers answers;     // anything else shown is recorded and rejected
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *d) {
+        dialogs << d->windowTitle();
+        d->reject();
+    });
     int runSteps = 0;
-    ModalAnswerer watcher(
-        [&](QWidget *modal) {
-            dialogs << modal->windowTitle();
-            if (auto *d = qobject_cast<QDialog *>(modal))
-                d->reject();
-        },
-        look == Look::Running ? 3000 : 800);
     QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, &f,
                      [&](const QString &, const QByteArray &frame) {
                          if (frame.size() > 1 && frame[1] == 3)
@@ -249,7 +250,7 @@ void DesktopTest::shortcuts() {
         // Esc stopped the run after the step that was playing; any other key left it alone.
         QCOMPARE(runSteps, works ? 1 : 3);
         QCOMPARE(f.abtr, works ? 1 : 0);
-        QVERIFY(dialogs.isEmpty());
+        QCOMPARE(answers.asked, QStringList());
         QCOMPARE(ended.count(), 0);
         return;
     }
@@ -263,6 +264,22 @@ void DesktopTest::shortcuts() {
     QCOMPARE(dialogs, works && open   ? QStringList{QStringLiteral("Open KX control Program")}
                       : works && save ? QStringList{QStringLiteral("Save KX control Program")}
                                       : QStringList{});
+    // Open and End Program ask their own question about the unsaved steps before they go on,
+    // as their menu items do.
+    const QString question = !works ? QString()
+                             : open ? QStringLiteral("Save the program before opening another one?")
+                             : quit ? QStringLiteral("Save the program before ending?")
+                                    : QString();
+    QStringList asked;
+    if (!question.isEmpty())
+        asked << QStringLiteral("unsavedProgram");
+    if (!dialogs.isEmpty())
+        asked << QStringLiteral("CommonDialog1");
+    QCOMPARE(answers.asked, asked);
+    QCOMPARE(answers.unanswered, QStringList());
+    if (!question.isEmpty())
+        QCOMPARE(answers.texts.value(0),
+                 question + QStringLiteral("\nThe program has not been saved."));
     QCOMPARE(ended.count(), works && quit ? 1 : 0);
     if (ended.count() > 0) {
         // End Program asked the application to end, which would make every later dialog of
