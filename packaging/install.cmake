@@ -8,8 +8,15 @@ set(KX_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING
 # Who answers for the package, and where the project lives: the one place for both. The package's
 # Maintainer field, its copyright file and changelog, the AppStream metainfo and the man pages
 # take them from here.
-set(KX_PACKAGE_MAINTAINER "The kxcontrol developers <kxcontrol@kxcontrol.example.org>" CACHE STRING
-    "Maintainer of the Debian package, as \"Name <address>\"")
+set(kx_maintainer "The kxcontrol developers <kxcontrol@kxcontrol.example.org>")
+set(kx_maintainer_help "Maintainer of the Debian package, as \"Name <address>\"")
+set(KX_PACKAGE_MAINTAINER "${kx_maintainer}" CACHE STRING "${kx_maintainer_help}")
+# A build folder configured before the project had an address of its own keeps the placeholder
+# it had then in its cache, an address lintian rejects: that one gives way to the current
+# default. A maintainer given on purpose (-DKX_PACKAGE_MAINTAINER=...) stays.
+if(KX_PACKAGE_MAINTAINER STREQUAL "The kxcontrol developers <kxcontrol@localhost>")
+  set(KX_PACKAGE_MAINTAINER "${kx_maintainer}" CACHE STRING "${kx_maintainer_help}" FORCE)
+endif()
 set(KX_HOMEPAGE "https://kxcontrol.example.org/" CACHE STRING
     "The project's homepage (the package's Homepage field, the metainfo's homepage URL)")
 # The package's own revision: kxcontrol 1.0.2 packaged the first time is 1.0.2-1.
