@@ -3,7 +3,9 @@
 // KX_EXPECT_LANGUAGE), and every text the window shows translated.
 #include "app/application.h"
 #include "app/command_line.h"
+#include "program/program_text.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAbstractButton>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QtTest>
@@ -72,6 +75,20 @@ QString helpText(MainForm &f, const char *item, QString *title = nullptr,
             return text;
         }
     return QString();
+}
+
+// A message box's texts as the operator reads them: its text, its informative text, and the
+// buttons by their object names.
+QStringList boxTexts(QDialog *dialog, const QStringList &buttons) {
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    if (!box)
+        return {QStringLiteral("not a message box")};
+    QStringList texts{box->text(), box->informativeText()};
+    for (const QString &name : buttons) {
+        auto *button = box->findChild<QAbstractButton *>(name);
+        texts << (button ? button->text() : QStringLiteral("no button ") + name);
+    }
+    return texts;
 }
 
 } // namespace
@@ -144,6 +161,51 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
              qPrintable(keys));
     QVERIFY2(keys.contains(german ? QStringLiteral("Strg+O") : QStringLiteral("Ctrl+O")),
              qPrintable(keys));
+
+    // The questions: the check before sending, then the unsaved program on closing.
+    kx::setTextOf(f.prg,
+                  kx::ProgramTitleLine + QStringLiteral("\r\n") + kx::ProgramHeadingLine +
+                      QStringLiteral("\r\n001  :   5       :    10  :   0 :   20   :  1111"));
+    QStringList sendCheck, unsaved;
+    {
+        Answers answers;
+        answers.on(QStringLiteral("sendCheck"), [&](QDialog *d) {
+            sendCheck = boxTexts(d, {QStringLiteral("sendAnyway"), QStringLiteral("dontSend")});
+            press(QStringLiteral("dontSend"))(d);
+        });
+        answers.on(QStringLiteral("unsavedProgram"), [&](QDialog *d) {
+            unsaved = boxTexts(d, {QStringLiteral("saveProgram"), QStringLiteral("discardProgram"),
+                                   QStringLiteral("keepProgram")});
+            press(QStringLiteral("keepProgram"))(d);
+        });
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+        QVERIFY(!f.close());
+        QCOMPARE(answers.unanswered, QStringList());
+    }
+    const QString badLine = QStringLiteral("001  :   5       :    10  :   0 :   20   :  1111");
+    const QStringList sendCheckExpected =
+        german
+            ? QStringList{QString::fromUtf8("Diese Zeilen des Programms würden übergangen oder "
+                                            "mit einem Wert außerhalb des Bereichs gesendet:"
+                                            "\n\nZeile 3 (Leistung außerhalb des Bereichs): ") +
+                              badLine,
+                          QString(), QStringLiteral("Trotzdem senden"), QStringLiteral("Abbrechen")}
+            : QStringList{QStringLiteral("These lines of the program would be passed over or "
+                                         "sent with a value out of range:\n\n"
+                                         "Line 3 (power out of range): ") +
+                              badLine,
+                          QString(), QStringLiteral("Send anyway"), QStringLiteral("Cancel")};
+    QCOMPARE(sendCheck, sendCheckExpected);
+    const QStringList unsavedExpected =
+        german
+            ? QStringList{QString::fromUtf8("Das Programm vor dem Schließen speichern?"),
+                          QStringLiteral("Das Programm wurde nicht gespeichert."),
+                          QStringLiteral("Speichern"), QStringLiteral("Verwerfen"),
+                          QStringLiteral("Abbrechen")}
+            : QStringList{QStringLiteral("Save the program before closing?"),
+                          QStringLiteral("The program has not been saved."), QStringLiteral("Save"),
+                          QStringLiteral("Discard"), QStringLiteral("Cancel")};
+    QCOMPARE(unsaved, unsavedExpected);
 
     // The command line's help.
     const kx::CommandLine help = kx::readCommandLine({QStringLiteral("kxcontrol"), "--help"});
