@@ -5,8 +5,26 @@
 set(KX_APP_ID org.kxcontrol.kxcontrol)
 set(KX_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING
     "Folder of the udev rule, relative to the install prefix (the package puts it in /usr/lib/udev/rules.d)")
-set(KX_PACKAGE_MAINTAINER "The kxcontrol developers <kxcontrol@localhost>" CACHE STRING
-    "Maintainer field of the Debian package")
+# Who answers for the package, and where the project lives: the one place for both. The package's
+# Maintainer field, its copyright file and changelog, the AppStream metainfo and the man pages
+# take them from here.
+set(kx_maintainer "The kxcontrol developers <kxcontrol@kxcontrol.example.org>")
+set(kx_maintainer_help "Maintainer of the Debian package, as \"Name <address>\"")
+set(KX_PACKAGE_MAINTAINER "${kx_maintainer}" CACHE STRING "${kx_maintainer_help}")
+# A build folder configured before the project had an address of its own keeps the placeholder
+# it had then in its cache, an address lintian rejects: that one gives way to the current
+# default. A maintainer given on purpose (-DKX_PACKAGE_MAINTAINER=...) stays.
+if(KX_PACKAGE_MAINTAINER STREQUAL "The kxcontrol developers <kxcontrol@localhost>")
+  set(KX_PACKAGE_MAINTAINER "${kx_maintainer}" CACHE STRING "${kx_maintainer_help}" FORCE)
+endif()
+set(KX_HOMEPAGE "https://kxcontrol.example.org/" CACHE STRING
+    "The project's homepage (the package's Homepage field, the metainfo's homepage URL)")
+# The package's own revision: kxcontrol 1.0.2 packaged the first time is 1.0.2-1.
+set(KX_DEBIAN_REVISION 1)
+set(KX_DEBIAN_VERSION ${PROJECT_VERSION}-${KX_DEBIAN_REVISION})
+# The maintainer without the address, for the metainfo's developer name.
+string(REGEX REPLACE " *<.*$" "" KX_MAINTAINER_NAME "${KX_PACKAGE_MAINTAINER}")
+string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" KX_MAINTAINER_ADDRESS "${KX_PACKAGE_MAINTAINER}")
 
 set(kx_packaging ${CMAKE_CURRENT_LIST_DIR})
 
@@ -15,6 +33,22 @@ set(kx_packaging ${CMAKE_CURRENT_LIST_DIR})
 string(TIMESTAMP KX_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(${kx_packaging}/${KX_APP_ID}.metainfo.xml
                ${CMAKE_BINARY_DIR}/packaging/${KX_APP_ID}.metainfo.xml @ONLY)
+configure_file(${kx_packaging}/debian/copyright ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+
+# The changelog and the man pages, compressed as Debian keeps them (gzip -9n: no name, no time,
+# so that the same sources give the same files).
+set(kx_compressed)
+foreach(page IN ITEMS debian/changelog man/kxcontrol.1 man/kx-device-sim.1)
+  get_filename_component(name ${page} NAME)
+  configure_file(${kx_packaging}/${page} ${CMAKE_BINARY_DIR}/packaging/${name} @ONLY)
+  set(out ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND sh -c "gzip -9n -c \"$1\" >\"$2\"" sh ${CMAKE_BINARY_DIR}/packaging/${name} ${out}
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/${name}
+    VERBATIM)
+  list(APPEND kx_compressed ${out})
+endforeach()
+add_custom_target(kx_package_docs ALL DEPENDS ${kx_compressed})
 
 install(FILES ${kx_packaging}/70-kxcontrol.rules DESTINATION ${KX_UDEV_RULES_DIR})
 install(FILES ${kx_packaging}/${KX_APP_ID}.desktop DESTINATION share/applications)
@@ -39,10 +73,18 @@ if(TARGET kxctl)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png ${CMAKE_SOURCE_DIR}/docs/window-run.png
               ${CMAKE_SOURCE_DIR}/docs/timeline.png DESTINATION share/doc/kxcontrol/docs)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION share/doc/kxcontrol)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kxcontrol
+        RENAME changelog.Debian.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kxcontrol.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/kx-device-sim.1.gz
+        DESTINATION share/man/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kxcontrol)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KX_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KX_HOMEPAGE}")
 set(CPACK_PACKAGE_CONTACT "${KX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "controller for a four-channel USB HID output device")
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -63,7 +105,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The rule needs a udev daemon to take effect.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+# Qt's own texts (dialog buttons, key names) in the desktop's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kx_packaging}/debian/postinst ${kx_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
@@ -73,7 +116,7 @@ include(CPack)
 # removes it). A sanitizer build is not what gets packaged, so it has no such test.
 if(BUILD_TESTING AND NOT KX_SANITIZE)
   add_test(NAME package
-    COMMAND ${kx_packaging}/test-package.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
+    COMMAND ${kx_packaging}/test-package.sh ${KX_DEBIAN_VERSION} ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
   set_tests_properties(package PROPERTIES LABELS package TIMEOUT 600)
 endif()
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package of kxcontrol: its control fields and dependencies, its file list and
-# modes, the desktop entry, the AppStream metainfo, the udev rule, the maintainer scripts (with a
-# stand-in udevadm) and the libraries of its binaries. As root it also installs the package with
+# modes, the copyright file, changelog and man pages, the desktop entry, the AppStream metainfo,
+# the udev rule, the maintainer scripts (with a stand-in udevadm), the libraries of its binaries,
+# and lintian's verdict where Debian's lintian is installed. As root it also installs the package with
 # dpkg -i, starts the installed program offscreen, and removes the package again.
 #
+# VERSION is the package's, with its revision (1.0.2-1).
 # usage: packaging/test-package.sh VERSION BUILD_DIR [CPACK]   build the package from a built tree
 #        packaging/test-package.sh VERSION FILE.deb            check a package built before
 #
@@ -11,7 +13,7 @@
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-    sed -n '8,9p' "$0" >&2
+    sed -n '10,11p' "$0" >&2
     exit 2
 fi
 version=$1
@@ -72,6 +74,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] && ok "Version: $version" || bad "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] && ok "Architecture: $arch" ||
     bad "Architecture: $(field Architecture)"
+maintainer=$(field Maintainer)
+if [[ $maintainer =~ ^[^\<\>]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]]; then
+    ok "Maintainer: $maintainer"
+else
+    bad "Maintainer is not \"Name <address>\": $maintainer"
+fi
+homepage=$(field Homepage)
+[[ $homepage == https://* ]] && ok "Homepage: $homepage" || bad "Homepage: ${homepage:-missing}"
 depends=$(field Depends)
 echo "      Depends: $depends"
 # has_dep NAME: NAME is one of the packages in Depends (with or without a version).
@@ -90,10 +100,14 @@ expected=$(
 ./usr/share/applications/$app_id.desktop
 ./usr/share/bash-completion/completions/kxctl
 ./usr/share/doc/kxcontrol/README.md
+./usr/share/doc/kxcontrol/changelog.Debian.gz
+./usr/share/doc/kxcontrol/copyright
 ./usr/share/doc/kxcontrol/docs/timeline.png
 ./usr/share/doc/kxcontrol/docs/window-run.png
 ./usr/share/doc/kxcontrol/docs/window.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+./usr/share/man/man1/kx-device-sim.1.gz
+./usr/share/man/man1/kxcontrol.1.gz
 ./usr/share/man/man1/kxctl.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
 EOF
@@ -120,6 +134,84 @@ root=$work/root
 ctrl=$work/control
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -e "$deb" "$ctrl"
+
+# --- copyright, changelog, man pages --------------------------------------------------------
+doc=$root/usr/share/doc/kxcontrol
+# The copyright file in the machine-readable format: the Format line, Files stanzas with their
+# Copyright and License, and every license they name spelled out in a stanza of its own.
+copyright_faults=$(awk '
+    function end_stanza() {
+        if (n == 0) return
+        if (header) {
+            if (f["Format"] !~ /^https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\/?$/)
+                print "the header has no Format line of copyright-format 1.0"
+            header = 0
+        } else if ("Files" in f) {
+            files++
+            if (!("Copyright" in f)) print "Files: " f["Files"] " has no Copyright"
+            if (!("License" in f)) print "Files: " f["Files"] " has no License"
+            else if (!("License" in text)) need[f["License"]] = 1
+        } else if ("License" in f) {
+            if ("License" in text) given[f["License"]] = 1
+            else print "License: " f["License"] " stands alone without its text"
+        } else {
+            print "a stanza with neither Files nor License"
+        }
+        delete f; delete text; n = 0; last = ""
+    }
+    BEGIN { header = 1 }
+    /^[ \t]*$/ { end_stanza(); next }
+    /^[ \t]/ { if (last != "") text[last] = 1; next }
+    {
+        key = $0; sub(/:.*/, "", key)
+        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+        f[key] = value; last = key; n++
+    }
+    END {
+        end_stanza()
+        if (!files) print "no Files stanza"
+        for (l in need) if (!(l in given)) print "the license " l " is not spelled out"
+    }' "$doc/copyright")
+[ -z "$copyright_faults" ] && ok "copyright file in the machine-readable format (DEP-5)" || {
+    bad "copyright file:"
+    printf '%s\n' "$copyright_faults" | sed 's/^/      /'
+}
+grep -qF "Upstream-Contact: $maintainer" "$doc/copyright" &&
+    ok "copyright names the maintainer as upstream contact" ||
+    bad "copyright's Upstream-Contact is not the Maintainer field"
+if gzip -t "$doc/changelog.Debian.gz" 2>/dev/null; then
+    zcat "$doc/changelog.Debian.gz" >"$work/changelog"
+    cl_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) || true
+    cl_maint=$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer 2>&1) || true
+    [ "$cl_version" = "$version" ] && ok "changelog.Debian.gz parses, its last entry is $version" ||
+        bad "changelog.Debian.gz: last entry $cl_version, not $version"
+    [ "$cl_maint" = "$maintainer" ] && ok "changelog signed by the Maintainer" ||
+        bad "changelog signed by $cl_maint, not $maintainer"
+else
+    bad "changelog.Debian.gz is not gzip data"
+fi
+for page in kxcontrol kx-device-sim; do
+    man_file=$root/usr/share/man/man1/$page.1.gz
+    if ! gzip -t "$man_file" 2>/dev/null; then
+        bad "man page $page.1.gz is not gzip data"
+        continue
+    fi
+    # As lintian reads a man page: groff's warnings are faults.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man_file" 2>&1 >/dev/null) || true
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$man_file" 2>/dev/null | col -b) || true
+    if [ -n "$warnings" ]; then
+        bad "man page $page: groff warns:"
+        printf '%s\n' "$warnings" | sed 's/^/      /'
+    elif ! printf '%s\n' "$rendered" | grep -q "^NAME" ||
+        ! printf '%s\n' "$rendered" | grep -Eq "^ +$page +- "; then
+        bad "man page $page has no NAME section naming $page"
+    else
+        ok "man page $page.1 renders without warnings"
+    fi
+done
+LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/kxcontrol.1.gz" 2>/dev/null |
+    col -b | grep -q -- '--simulate' &&
+    ok "kxcontrol.1 tells --simulate" || bad "kxcontrol.1 does not tell --simulate"
 
 # --- desktop entry and icon -------------------------------------------------------------------
 desktop=$root/usr/share/applications/$app_id.desktop
@@ -155,8 +247,30 @@ fi
 grep -q "<id>$app_id</id>" "$metainfo" && ok "metainfo id $app_id" || bad "metainfo id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
     ok "metainfo launches $app_id.desktop" || bad "metainfo launchable is not $app_id.desktop"
-grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" &&
-    ok "metainfo release $version" || bad "metainfo has no dated release $version"
+grep -Eq "<release version=\"${version%-*}\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" &&
+    ok "metainfo release ${version%-*}" || bad "metainfo has no dated release ${version%-*}"
+
+grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" &&
+    ok "metainfo homepage is the package's Homepage" || bad "metainfo has no homepage $homepage"
+# The README's pictures, each a screenshot under the homepage, the window's first.
+readme=$root/usr/share/doc/kxcontrol/README.md
+pictures=$(sed -n 's/^!\[[^]]*\](\(docs\/[^)]*\.png\))$/\1/p' "$readme")
+shots=$(sed -n 's/.*<image[^>]*>\(.*\)<\/image>.*/\1/p' "$metainfo")
+first=$(printf '%s\n' "$shots" | head -1)
+missing_shots=""
+for picture in $pictures; do
+    printf '%s\n' "$shots" | grep -qxF "${homepage}$picture" || missing_shots="$missing_shots $picture"
+done
+if [ -z "$pictures" ]; then
+    bad "the README shows no pictures to check the metainfo's screenshots against"
+elif [ -n "$missing_shots" ]; then
+    bad "metainfo lacks screenshots of the README's pictures:$missing_shots"
+elif [ "$first" != "${homepage}docs/window.png" ] ||
+    ! grep -q '<screenshot type="default">' "$metainfo"; then
+    bad "the metainfo's default screenshot is not docs/window.png: $first"
+else
+    ok "metainfo screenshots: the README's $(printf '%s\n' "$pictures" | wc -l) pictures under $homepage"
+fi
 
 # --- udev rule --------------------------------------------------------------------------------
 rule=$root/usr/lib/udev/rules.d/70-kxcontrol.rules
@@ -194,10 +308,10 @@ rule_faults=$(awk '
 
 # --- kxctl's manual page and bash completion ----------------------------------------------
 page=$root/usr/share/man/man1/kxctl.1.gz
-if gzip -t "$page" 2>/dev/null && zcat "$page" | grep -q '^\.TH KXCTL 1 .*kxcontrol '"$version"; then
-    ok "kxctl.1.gz is a gzip'ed manual page of section 1 for version $version"
+if gzip -t "$page" 2>/dev/null && zcat "$page" | grep -q '^\.TH KXCTL 1 .*kxcontrol '"${version%-*}"; then
+    ok "kxctl.1.gz is a gzip'ed manual page of section 1 for version ${version%-*}"
 else
-    bad "kxctl.1.gz is not a gzip'ed section 1 page naming version $version"
+    bad "kxctl.1.gz is not a gzip'ed section 1 page naming version ${version%-*}"
 fi
 if command -v groff >/dev/null 2>&1; then
     # Warnings of the formatter (unknown macros, bad escapes) are faults of the page.
@@ -298,6 +412,22 @@ for b in kxcontrol kxctl kx-device-sim; do
     [ -z "$missing" ] && ok "$b: every linked library comes from a dependency" ||
         bad "$b: linked libraries outside Depends:$missing"
 done
+
+# --- lintian ----------------------------------------------------------------------------------
+if command -v lintian >/dev/null 2>&1; then
+    # Errors fail the test; warnings and the rest are shown.
+    status=0
+    lintian --fail-on error --display-level '>=warning' --suppress-tags-from-file /dev/null \
+        "$deb" >"$work/lintian.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+        ok "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
+    else
+        bad "lintian:"
+    fi
+    sed 's/^/      /' "$work/lintian.log"
+else
+    skip "lintian is not installed (Debian's lintian package; scripts/deps installs it): not run"
+fi
 
 # --- installing it ----------------------------------------------------------------------------
 if [ "$(id -u)" -ne 0 ]; then

@@ -71,6 +71,21 @@ bool allDisabled(const MainForm &f) {
            !l.upload && !l.loop;
 }
 
+// A menu text as it reads on the screen: a mnemonic's '&' is not shown, "&&" shows one '&'.
+QString shownText(const QString &text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+QString mnemonicOf(const QString &text) {
+    return QKeySequence::mnemonic(text).toString(QKeySequence::PortableText);
+}
+
 void postNotify(MainForm *f, int code, int handle) {
     QCoreApplication::postEvent(f, new HidLink::DeviceNotifyEvent(code, handle));
 }
@@ -285,19 +300,25 @@ void ShellTest::windowAndMenus() {
     }
     QVERIFY(client->rect().contains(f.rn->geometry()));
 
+    // Menus and items as the operator reads them, with the letter each mnemonic underlines:
+    // "Program" and "Upload" first, "Help" last, any other menu between them.
     const QList<QAction *> bar = f.menuBar()->actions();
-    QCOMPARE(bar.size(), 3);
-    QCOMPARE(bar[0]->text(), QStringLiteral("Program"));
-    QCOMPARE(bar[1]->text(), QStringLiteral("Upload"));
-    QCOMPARE(bar[2]->text(), QStringLiteral("View"));
+    QStringList titles;
+    for (QAction *a : bar)
+        titles << shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
+    QCOMPARE(titles, QStringList({QStringLiteral("Program/Alt+P"), QStringLiteral("Upload/Alt+U"),
+                                  QStringLiteral("View/Alt+V"), QStringLiteral("Help/Alt+H")}));
     QStringList items;
     for (QAction *a : f.pgc->actions())
-        items << a->objectName() + QLatin1Char('=') + a->text();
-    QCOMPARE(items, QStringList({QStringLiteral("otc=Open a KX file"),
-                                 QStringLiteral("stc=Save a KX file"),
-                                 QStringLiteral("epg=End Program")}));
+        items << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
+                     shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
+    QCOMPARE(items, QStringList({QStringLiteral("otc=Open a KX file/Alt+O"),
+                                 QStringLiteral("stc=Save a KX file/Alt+S"),
+                                 QStringLiteral("recentFiles=Recent files/Alt+R"),
+                                 QStringLiteral("epg=End Program/Alt+E")}));
     QCOMPARE(f.up1->actions().size(), 1);
-    QCOMPARE(f.up1->actions()[0]->text(), QStringLiteral("Upload current file"));
+    QCOMPARE(shownText(f.up1->actions()[0]->text()), QStringLiteral("Upload current file"));
+    QCOMPARE(mnemonicOf(f.up1->actions()[0]->text()), QStringLiteral("Alt+U"));
 
     QCOMPARE(f.Timer1->interval(), 1000);
     QVERIFY(!f.Timer1->isActive());

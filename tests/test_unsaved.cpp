@@ -47,6 +47,16 @@ void clearEndRequest() {
     QCoreApplication::exec();
 }
 
+// Runs what a Program menu item does. While no controller is attached, and during a run or
+// upload, the menu and its items are disabled, out of the operator's reach by mouse and by key;
+// the item's signal is then emitted directly, to run its handler and show what it would ask.
+void runItem(QAction *item) {
+    if (item->isEnabled())
+        item->trigger();
+    else
+        emit item->triggered(false);
+}
+
 enum class Act { Close, EndProgram, Open };
 enum class Start { Fresh, Steps, Opened, OpenedEdited }; // what the program box holds
 enum class Reply { None, Save, SaveCancelled, SaveFails, Discard, Cancel };
@@ -154,8 +164,8 @@ void UnsavedTest::questionBeforeTheProgramGoes_data() {
             << int(a) << plugged << int(s) << int(r) << goesOn;
     };
     // "End Program" and "Open" are in the Program menu, out of the operator's reach while no
-    // controller is attached; their actions are triggered all the same, to show that nothing
-    // in the question depends on the controller.
+    // controller is attached; their handlers are run all the same, to show that nothing in the
+    // question depends on the controller.
     for (Act a : {Act::Close, Act::EndProgram, Act::Open}) {
         for (bool plugged : {true, false}) {
             row(a, plugged, Start::Fresh, Reply::None, true);
@@ -195,6 +205,7 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
     if (!plugged) {
         QVERIFY(w.unplug());
         QVERIFY(!f.pgc->isEnabled());
+        QVERIFY(!f.epg->isEnabled() && !f.otc->isEnabled());
     }
 
     // The file dialogs that follow the question, in order: the question's Save, then Open's.
@@ -222,9 +233,9 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
     if (a == Act::Close)
         closed = f.close();
     else if (a == Act::EndProgram)
-        f.epg->trigger();
+        runItem(f.epg);
     else
-        f.otc->trigger();
+        runItem(f.otc);
     if (!ended.isEmpty())
         clearEndRequest();
 
@@ -287,7 +298,7 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
         answers.texts.clear();
         paths = QStringList{w.openedPath};
         dialogTitles.clear();
-        f.otc->trigger();
+        runItem(f.otc);
         QCOMPARE(answers.count(QStringLiteral("unsavedProgram")), r == Reply::None ? 0 : 1);
         QCOMPARE(w.text(), program({L1}));
     }
@@ -370,7 +381,7 @@ void UnsavedTest::closeDuringCommand() {
     answers.on(QStringLiteral("CommonDialog1"), chooseFile(w.savedPath));
 
     // After the first report of the command has gone out, its reply still owed.
-    bool closed = false, wasInProgress = false;
+    bool closed = false, wasInProgress = false, endProgramReachable = true;
     QSignalSpy ended(&f, &MainForm::programEnded);
     QObject scope;
     QObject::connect(w.transport, &kx::EmulatedTransport::frameWritten, &scope,
@@ -379,10 +390,11 @@ void UnsavedTest::closeDuringCommand() {
                              return;
                          QTimer::singleShot(0, &scope, [&] {
                              wasInProgress = f.programCommandInProgress();
+                             endProgramReachable = f.epg->isEnabled();
                              if (a == Act::Close)
                                  closed = f.close();
                              else
-                                 f.epg->trigger();
+                                 runItem(f.epg);
                          });
                      });
     QSignalSpy finished(&f.programEngine(), &kx::ProgramEngine::finished);
@@ -397,6 +409,7 @@ void UnsavedTest::closeDuringCommand() {
         clearEndRequest();
 
     QVERIFY(wasInProgress);
+    QVERIFY(!endProgramReachable); // neither by menu nor by key during the command
     QCOMPARE(answers.unanswered, QStringList());
     QStringList asked{QStringLiteral("commandInProgress")};
     if (stop)

@@ -187,14 +187,13 @@ HidapiTransport::~HidapiTransport() {
 }
 
 QString HidapiTransport::permissionAdvice(const QString &node) {
-    return QStringLiteral(
-               "The controller is plugged in at %1, but this user is not allowed to open it.\n"
-               "The udev rule 70-kxcontrol.rules gives the person at the desk access: the "
-               "kxcontrol package installs it in /usr/lib/udev/rules.d; from a source tree, "
-               "copy packaging/70-kxcontrol.rules to /etc/udev/rules.d/. Then run, as root:\n"
-               "    udevadm control --reload-rules\n"
-               "    udevadm trigger --subsystem-match=hidraw\n"
-               "and unplug the controller and plug it in again.")
+    return tr("The controller is plugged in at %1, but this user is not allowed to open it.\n"
+              "The udev rule 70-kxcontrol.rules gives the person at the desk access: the "
+              "kxcontrol package installs it in /usr/lib/udev/rules.d; from a source tree, "
+              "copy packaging/70-kxcontrol.rules to /etc/udev/rules.d/. Then run, as root:\n"
+              "    udevadm control --reload-rules\n"
+              "    udevadm trigger --subsystem-match=hidraw\n"
+              "and unplug the controller and plug it in again.")
         .arg(node);
 }
 

@@ -5,6 +5,7 @@ list(APPEND KX_DEVICE_SOURCES
   src/device/emulated_transport.cpp
   src/device/fault_plan.cpp
   src/device/default_transport.cpp
+  src/device/hidapi_version.cpp
 )
 if(HIDAPI_FOUND)
   list(APPEND KX_DEVICE_SOURCES

@@ -3,6 +3,7 @@
 #include "program/line_reader.h"
 #include "program/step_line.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <optional>
 
@@ -12,6 +13,11 @@ namespace {
 
 constexpr qsizetype FirstStepLine = 2; // the title and the heading come first
 constexpr qsizetype LongestShown = 60; // characters of a line that the list shows
+
+// The texts of the list, in the operator's language.
+struct ProgramCheckTexts {
+    Q_DECLARE_TR_FUNCTIONS(ProgramCheckTexts)
+};
 
 bool isBlankLine(const QString &line) {
     for (QChar c : line)
@@ -55,22 +61,25 @@ LineFaults faultsOf(const QString &line) {
 
 QString faultText(LineFaults faults) {
     if (faults & LineFault::TooFewFields)
-        return QStringLiteral("too few fields, passed over");
+        return ProgramCheckTexts::tr("too few fields, passed over");
     QStringList fields;
     if (faults & LineFault::Power)
-        fields << QStringLiteral("power");
+        fields << ProgramCheckTexts::tr("power");
     if (faults & LineFault::Time)
-        fields << QStringLiteral("time");
+        fields << ProgramCheckTexts::tr("time");
     if (faults & LineFault::Direction)
-        fields << QStringLiteral("direction");
+        fields << ProgramCheckTexts::tr("direction");
     if (faults & LineFault::Frequency)
-        fields << QStringLiteral("frequency");
+        fields << ProgramCheckTexts::tr("frequency");
     if (faults & LineFault::Channels)
-        fields << QStringLiteral("channels");
+        fields << ProgramCheckTexts::tr("channels");
     QString named = fields.takeLast();
     if (!fields.isEmpty())
-        named = fields.join(QStringLiteral(", ")) + QStringLiteral(" and ") + named;
-    return named + QStringLiteral(" out of range");
+        //: The step's fields out of range: %1 the first of them, joined by commas, %2 the last.
+        named =
+            ProgramCheckTexts::tr("%1 and %2").arg(fields.join(ProgramCheckTexts::tr(", ")), named);
+    //: %1 names the fields, as "power" or "time and direction".
+    return ProgramCheckTexts::tr("%1 out of range").arg(named);
 }
 
 } // namespace
@@ -97,12 +106,14 @@ QString describeProblems(const QList<LineProblem> &problems, int shown) {
         const LineProblem &p = problems.at(i);
         const QString line =
             p.line.size() > LongestShown ? p.line.left(LongestShown - 1) + QChar(0x2026) : p.line;
-        out << QStringLiteral("Line %1 (%2): %3").arg(p.lineNumber).arg(faultText(p.faults), line);
+        //: %1 the line's number, %2 what is wrong with it, %3 the line itself.
+        out << ProgramCheckTexts::tr("Line %1 (%2): %3")
+                   .arg(QString::number(p.lineNumber), faultText(p.faults), line);
     }
     const qsizetype rest = problems.size() - out.size();
     if (rest > 0)
-        out << (rest == 1 ? QStringLiteral("and 1 more line")
-                          : QStringLiteral("and %1 more lines").arg(rest));
+        out << (rest == 1 ? ProgramCheckTexts::tr("and 1 more line")
+                          : ProgramCheckTexts::tr("and %1 more lines").arg(rest));
     return out.join(QLatin1Char('\n'));
 }
 

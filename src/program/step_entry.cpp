@@ -23,8 +23,8 @@ void MainForm::on_Command7_clicked() {
     ln = QString::number(step);
     if (step > MaxSteps) {
         QMessageBox box(QMessageBox::NoIcon, AppTitle,
-                        QStringLiteral(" You Have reached the Maxium number of program steps"),
-                        QMessageBox::Ok, this);
+                        tr(" You Have reached the Maxium number of program steps"), QMessageBox::Ok,
+                        this);
         box.exec();
         return;
     }

@@ -27,18 +27,17 @@ bool MainForm::mayDropProgram(const QString &question) {
     QMessageBox box(QMessageBox::Warning, AppTitle, question, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("unsavedProgram"));
     box.setInformativeText(m_programFile.isEmpty()
-                               ? QStringLiteral("The program has not been saved.")
-                               : QStringLiteral("The program has changed since it was opened "
-                                                "or saved."));
+                               ? tr("The program has not been saved.")
+                               : tr("The program has changed since it was opened or saved."));
     // Named and worded here, so that they read the same on every desktop.
     QPushButton *save = box.addButton(QMessageBox::Save);
-    save->setText(QStringLiteral("Save"));
+    save->setText(tr("Save"));
     save->setObjectName(QStringLiteral("saveProgram"));
     QPushButton *discard = box.addButton(QMessageBox::Discard);
-    discard->setText(QStringLiteral("Discard"));
+    discard->setText(tr("Discard"));
     discard->setObjectName(QStringLiteral("discardProgram"));
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(tr("Cancel"));
     cancel->setObjectName(QStringLiteral("keepProgram"));
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);

@@ -14,16 +14,16 @@ bool confirmSend(MainForm *window) {
     if (problems.isEmpty())
         return true;
     QMessageBox box(QMessageBox::Warning, MainForm::AppTitle,
-                    QStringLiteral("These lines of the program would be passed over or sent "
-                                   "with a value out of range:\n\n") +
-                        describeProblems(problems),
+                    MainForm::tr("These lines of the program would be passed over or sent "
+                                 "with a value out of range:") +
+                        QStringLiteral("\n\n") + describeProblems(problems),
                     QMessageBox::NoButton, window);
     box.setObjectName(QStringLiteral("sendCheck"));
     box.setTextFormat(Qt::PlainText); // the lines as they stand, whatever they hold
-    QPushButton *send = box.addButton(QStringLiteral("Send anyway"), QMessageBox::AcceptRole);
+    QPushButton *send = box.addButton(MainForm::tr("Send anyway"), QMessageBox::AcceptRole);
     send->setObjectName(QStringLiteral("sendAnyway"));
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(MainForm::tr("Cancel"));
     cancel->setObjectName(QStringLiteral("dontSend"));
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

@@ -9,16 +9,16 @@ bool MainForm::mayClose(bool endingProgram) {
     if (programCommandInProgress()) {
         QMessageBox box(QMessageBox::Warning, AppTitle,
                         m_engine->kind() == kx::ProgramEngine::Kind::Run
-                            ? QStringLiteral("The program is running on the controller.")
-                            : QStringLiteral("The program is being uploaded to the controller."),
+                            ? tr("The program is running on the controller.")
+                            : tr("The program is being uploaded to the controller."),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("commandInProgress"));
-        box.setInformativeText(endingProgram ? QStringLiteral("Stop it and end the program?")
-                                             : QStringLiteral("Stop it and close the window?"));
-        QPushButton *stop = box.addButton(QStringLiteral("Stop"), QMessageBox::AcceptRole);
+        box.setInformativeText(endingProgram ? tr("Stop it and end the program?")
+                                             : tr("Stop it and close the window?"));
+        QPushButton *stop = box.addButton(tr("Stop"), QMessageBox::AcceptRole);
         stop->setObjectName(QStringLiteral("stopCommand"));
         QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-        cancel->setText(QStringLiteral("Cancel"));
+        cancel->setText(tr("Cancel"));
         cancel->setObjectName(QStringLiteral("keepCommand"));
         box.setDefaultButton(cancel);
         box.setEscapeButton(cancel);
@@ -30,6 +30,6 @@ bool MainForm::mayClose(bool endingProgram) {
         // program back, to be saved from or kept should the next question be cancelled.
         m_engine->close();
     }
-    return mayDropProgram(endingProgram ? QStringLiteral("Save the program before ending?")
-                                        : QStringLiteral("Save the program before closing?"));
+    return mayDropProgram(endingProgram ? tr("Save the program before ending?")
+                                        : tr("Save the program before closing?"));
 }

@@ -1,8 +1,11 @@
 #include "mainform.h"
 
 #include "device/hidlink.h"
+#include "shell/help_menu.h"
 #include "shell/hiddll_interface.h"
+#include "shell/keys.h"
 #include "shell/paint_pacer.h"
+#include "shell/recent_files.h"
 #include "shell/run_monitor.h"
 #include "shell/text_box.h"
 #include "shell/undo_watch.h"
@@ -150,37 +153,36 @@ void MainForm::buildControls() {
     Timer1->setInterval(1000);
 
     // Controls below the client area: present, but out of view at the window's size.
-    upeeprom = button(client, "upeeprom", QStringLiteral("Create "), 8640, 8400, 1215, 375);
+    upeeprom = button(client, "upeeprom", tr("Create "), 8640, 8400, 1215, 375);
 
-    rn = button(client, "rn", QStringLiteral("Test Step"), 5400, 6840, 1215, 375);
-    rn->setToolTip(QStringLiteral("Test Current settings"));
+    rn = button(client, "rn", tr("Test Step"), 5400, 6840, 1215, 375);
+    rn->setToolTip(tr("Test Current settings"));
 
-    Check1 =
-        place(new QCheckBox(QStringLiteral("Last Step"), client), "Check1", 7320, 8880, 1095, 255);
-    Command1 = button(client, "Command1", QStringLiteral("Read "), 8640, 8040, 1215, 375);
+    Check1 = place(new QCheckBox(tr("Last Step"), client), "Check1", 7320, 8880, 1095, 255);
+    Command1 = button(client, "Command1", tr("Read "), 8640, 8040, 1215, 375);
     Command2 = button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375);
     Command3 = button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375);
-    Command4 = button(client, "Command4", QStringLiteral("set up to 0"), 7320, 8040, 1215, 375);
+    Command4 = button(client, "Command4", tr("set up to 0"), 7320, 8040, 1215, 375);
 
     Frame3 = frame(client, "Frame3", QString(), 7200, 120, 3615, 7695);
-    Command7 = button(Frame3, "Command7", QStringLiteral("Save Step"), 120, 240, 975, 255);
-    Command7->setToolTip(QStringLiteral("Save Settinga as program step"));
-    Command11 = button(Frame3, "Command11", QStringLiteral("Clear"), 1260, 240, 975, 255);
-    Command11->setToolTip(QStringLiteral("Clear the Current Program"));
-    Command6 = button(Frame3, "Command6", QStringLiteral("Run File"), 2400, 240, 975, 255);
-    Command6->setToolTip(QStringLiteral("Run the Current Program"));
+    Command7 = button(Frame3, "Command7", tr("Save Step"), 120, 240, 975, 255);
+    Command7->setToolTip(tr("Save Settinga as program step"));
+    Command11 = button(Frame3, "Command11", tr("Clear"), 1260, 240, 975, 255);
+    Command11->setToolTip(tr("Clear the Current Program"));
+    Command6 = button(Frame3, "Command6", tr("Run File"), 2400, 240, 975, 255);
+    Command6->setToolTip(tr("Run the Current Program"));
     prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
-    prg->setToolTip(QStringLiteral("Program steps"));
+    prg->setToolTip(tr("Program steps"));
     kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
-    stp = button(Frame3, "stp", QStringLiteral("Stop"), 120, 7320, 1095, 255);
-    stp->setToolTip(QStringLiteral("Stop Program "));
+    stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
+    stp->setToolTip(tr("Stop Program "));
     stp->setEnabled(false);
-    lp = place(new QCheckBox(QStringLiteral("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
-    lp->setToolTip(QStringLiteral("Loop Current program"));
+    lp = place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
+    lp->setToolTip(tr("Loop Current program"));
 
     eprom = frame(client, "eprom", QString(), 240, 120, 6855, 7695);
-    Label1 = label(eprom, "Label1", QStringLiteral("Power"), 120, 360, 1935, 255);
-    Frame2 = frame(eprom, "Frame2", QStringLiteral("Set Output power level"), 2760, 120, 3495, 735);
+    Label1 = label(eprom, "Label1", tr("Power"), 120, 360, 1935, 255);
+    Frame2 = frame(eprom, "Frame2", tr("Set Output power level"), 2760, 120, 3495, 735);
     const char *pwrNames[] = {"pwr0", "pwr1", "pwr2", "pwr3"};
     const QString pwrCaptions[] = {QStringLiteral("25%"), QStringLiteral("50%"),
                                    QStringLiteral("75%"), QStringLiteral("100%")};
@@ -191,51 +193,48 @@ void MainForm::buildControls() {
                        pwrWidth[i], 255);
     pwr[0]->setChecked(true);
 
-    Label2 = label(eprom, "Label2", QStringLiteral("Duration in seconds"), 120, 1200, 1935, 255);
+    Label2 = label(eprom, "Label2", tr("Duration in seconds"), 120, 1200, 1935, 255);
     sectxt = display(eprom, "sectxt", QStringLiteral("10"), 2760, 1200, 1215, 285);
     sec = scrollBar(eprom, "sec", 1, 45, 5, 4080, 1200, 2175, 255);
 
-    Label3 = label(eprom, "Label3", QStringLiteral("Direction"), 120, 2040, 1935, 255);
+    Label3 = label(eprom, "Label3", tr("Direction"), 120, 2040, 1935, 255);
     Frame1 = frame(eprom, "Frame1", QString(), 2760, 1800, 3615, 615);
-    dcw[0] =
-        place(new QRadioButton(QStringLiteral("Clock Wise"), Frame1), "dcw0", 120, 240, 1215, 255);
-    dcw[1] = place(new QRadioButton(QStringLiteral("Counter Clock Wise"), Frame1), "dcw1", 1440,
-                   240, 2055, 255);
+    dcw[0] = place(new QRadioButton(tr("Clock Wise"), Frame1), "dcw0", 120, 240, 1215, 255);
+    dcw[1] =
+        place(new QRadioButton(tr("Counter Clock Wise"), Frame1), "dcw1", 1440, 240, 2055, 255);
     dcw[0]->setChecked(true);
 
-    Label5 =
-        label(eprom, "Label5", QStringLiteral("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
+    Label5 = label(eprom, "Label5", tr("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
     frqtxt = display(eprom, "frqtxt", QStringLiteral("20"), 2760, 2760, 1215, 285);
     frq = scrollBar(eprom, "frq", 1, 40, 20, 4080, 2760, 2175, 255);
 
     const char *mkNames[] = {"MK0", "MK1", "MK2", "MK3"};
     const int mkLeft[] = {240, 1845, 3435, 5040};
     for (std::size_t i = 0; i < MK.size(); ++i) {
-        MK[i] = place(new QCheckBox(QStringLiteral("Channel %1 ON").arg(i + 1), eprom), mkNames[i],
-                      mkLeft[i], 3480, 1335, 255);
-        MK[i]->setToolTip(QStringLiteral("ON/OFF channel"));
+        MK[i] = place(new QCheckBox(tr("Channel %1 ON").arg(i + 1), eprom), mkNames[i], mkLeft[i],
+                      3480, 1335, 255);
+        MK[i]->setToolTip(tr("ON/OFF channel"));
         MK[i]->setChecked(true);
     }
 
-    Label4 = label(eprom, "Label4", QStringLiteral("Maxium run time"), 120, 4320, 1935, 255);
-    mt = display(eprom, "mt", QStringLiteral("10 minutes"), 1680, 4320, 1095, 285);
+    Label4 = label(eprom, "Label4", tr("Maxium run time"), 120, 4320, 1935, 255);
+    mt = display(eprom, "mt", tr("%1 minutes").arg(10), 1680, 4320, 1095, 285);
     maxt = scrollBar(eprom, "maxt", 10, 60, 10, 3120, 4320, 1575, 255);
-    Command5 = button(eprom, "Command5", QStringLiteral("Set RunTime"), 5040, 4320, 1095, 255);
-    Command5->setToolTip(QStringLiteral("Set master run time"));
+    Command5 = button(eprom, "Command5", tr("Set RunTime"), 5040, 4320, 1095, 255);
+    Command5->setToolTip(tr("Set master run time"));
 
-    Label6 = label(eprom, "Label6", QStringLiteral("Beta (13- 40 cycles per second) - Alert"), 120,
-                   5280, 3255, 375);
-    Label8 = label(eprom, "Label8", QStringLiteral("Theta (4-7 cycles per second) - Dream State"),
-                   3240, 5280, 3255, 375);
-    Label7 = label(eprom, "Label7", QStringLiteral("Alpha (8-13 cycles per second) - Awake"), 120,
-                   5760, 3255, 375);
-    Label9 =
-        label(eprom, "Label9", QStringLiteral("Delta (1/2 - 4 cycles per second) - Deep Sleep"),
-              3240, 5760, 3375, 375);
+    Label6 =
+        label(eprom, "Label6", tr("Beta (13- 40 cycles per second) - Alert"), 120, 5280, 3255, 375);
+    Label8 = label(eprom, "Label8", tr("Theta (4-7 cycles per second) - Dream State"), 3240, 5280,
+                   3255, 375);
+    Label7 =
+        label(eprom, "Label7", tr("Alpha (8-13 cycles per second) - Awake"), 120, 5760, 3255, 375);
+    Label9 = label(eprom, "Label9", tr("Delta (1/2 - 4 cycles per second) - Deep Sleep"), 3240,
+                   5760, 3375, 375);
 
     dsp = textBox(eprom, "dsp", 120, 6720, 3855, 765);
-    dsp->setToolTip(QStringLiteral("Controller Status Window"));
-    kx::setTextOf(dsp, QStringLiteral(" USB Controller Disconnected\r\n"));
+    dsp->setToolTip(tr("Controller Status Window"));
+    kx::setTextOf(dsp, tr(" USB Controller Disconnected") + QStringLiteral("\r\n"));
 
     Line1 = line(eprom, "Line1", 960);
     Line2 = line(eprom, "Line2", 1680);
@@ -247,17 +246,17 @@ void MainForm::buildControls() {
     // "Test Step" sits on the window, over the lower right corner of the settings frame.
     rn->raise();
 
-    pgc = menuBar()->addMenu(QStringLiteral("Program"));
+    pgc = menuBar()->addMenu(tr("&Program"));
     pgc->setObjectName(QStringLiteral("pgc"));
-    otc = pgc->addAction(QStringLiteral("Open a KX file"));
+    otc = pgc->addAction(tr("&Open a KX file"));
     otc->setObjectName(QStringLiteral("otc"));
-    stc = pgc->addAction(QStringLiteral("Save a KX file"));
+    stc = pgc->addAction(tr("&Save a KX file"));
     stc->setObjectName(QStringLiteral("stc"));
-    epg = pgc->addAction(QStringLiteral("End Program"));
+    epg = pgc->addAction(tr("&End Program"));
     epg->setObjectName(QStringLiteral("epg"));
-    up1 = menuBar()->addMenu(QStringLiteral("Upload"));
+    up1 = menuBar()->addMenu(tr("&Upload"));
     up1->setObjectName(QStringLiteral("up1"));
-    ucf = up1->addAction(QStringLiteral("Upload current file"));
+    ucf = up1->addAction(tr("&Upload current file"));
     ucf->setObjectName(QStringLiteral("ucf"));
 
     // Keyboard order: the settings frame top to bottom, "Test Step", the program frame, then
@@ -271,6 +270,10 @@ void MainForm::buildControls() {
         setTabOrder(order[i - 1], order[i]);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    kx::addKeys(*this);
+    m_recentFiles = new kx::RecentFiles(pgc, epg, otc, this);
+    kx::addHelpMenu(*this);
 }
 
 void MainForm::connectHandlers() {
@@ -318,6 +321,8 @@ void MainForm::showDiagnostic(const QString &message) {
     auto *box = new QMessageBox(QMessageBox::Warning, AppTitle, message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // The advice holds commands to type: they can be selected and copied.
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->show();
 }
 

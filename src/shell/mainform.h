@@ -29,6 +29,7 @@ class QTimer;
 
 namespace kx {
 class PaintPacer;
+class RecentFiles;
 
 // The window's file dialog, made on first use: building it (its widgets, icons and file
 // system model) took about half of the window's start-up. Used like a QFileDialog pointer.
@@ -61,6 +62,11 @@ public:
     void thaw();
     // Rebuilds the status window from cstat and dy.
     void updisp();
+
+    // The controller is the built-in simulation (--simulate): the title says so at once, the
+    // status box from its next refresh on.
+    void setSimulated(bool on);
+    bool simulated() const { return m_simulated; }
 
     // Device notifications, dispatched by the device link.
     void OnPlugged(std::int32_t pHandle);
@@ -197,8 +203,10 @@ private:
     kx::ProgramEngine *m_engine = nullptr;
     bool m_closing = false;
     kx::PaintPacer *m_paintPacer = nullptr;
+    kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};
     kx::ReportBuffer outbuf{};
     bool m_ended = false; // "End Program" ended the program: no teardown detach
+    bool m_simulated = false;
 };

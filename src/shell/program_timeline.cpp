@@ -18,7 +18,13 @@ constexpr int FrameInterval = 33; // ms between drawings while the marker moves 
 constexpr int MaxFrequency = 40;
 
 const char *const LaneNames[ProgramTimeline::LaneCount] = {
-    "Power", "Frequency", "Direction", "Channel 1", "Channel 2", "Channel 3", "Channel 4"};
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Power"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Frequency"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Direction"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 1"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 2"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 3"),
+    QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 4")};
 // The share of the lanes' height each lane gets.
 constexpr double LaneWeights[ProgramTimeline::LaneCount] = {1.4, 1.4, 0.8, 1, 1, 1, 1};
 
@@ -29,7 +35,7 @@ constexpr qint64 TickSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  
 QString powerText(int power) {
     if (power >= 1 && power <= 4)
         return QStringLiteral("%1%").arg(power * 25);
-    return QStringLiteral("code %1").arg(power);
+    return ProgramTimeline::tr("code %1").arg(power);
 }
 
 // Draws text centred in rect when it fits there; returns whether it did.
@@ -108,7 +114,7 @@ ProgramTimeline::Geometry ProgramTimeline::plotGeometry() const {
     const QFontMetrics fm(font());
     int labelWidth = 0;
     for (const char *name : LaneNames)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromLatin1(name)));
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(tr(name)));
     const int swatch = fm.height() / 2 + 4; // the colour square before a channel's name
     const double left = Pad + swatch + labelWidth + Pad;
     const double right = width() - 2 * Pad;
@@ -162,7 +168,7 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     for (int i = 0; i < LaneCount; ++i) {
         const QRectF lane = g.lanes[i];
         const QRectF label(Pad + swatch, lane.top(), plot.left() - 2 * Pad - swatch, lane.height());
-        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(LaneNames[i]));
+        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, tr(LaneNames[i]));
         if (i >= Channel1Lane) {
             const int side = fm.height() / 2;
             p.fillRect(QRectF(Pad, lane.center().y() - side / 2.0, side, side),
@@ -174,8 +180,7 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     if (segments.isEmpty() || g.total <= 0) {
         p.setPen(pal.color(QPalette::PlaceholderText));
         p.drawText(plot, Qt::AlignCenter,
-                   segments.isEmpty() ? QStringLiteral("No steps")
-                                      : QStringLiteral("The steps take no time"));
+                   segments.isEmpty() ? tr("No steps") : tr("The steps take no time"));
     }
 
     // The step the controller plays, shaded across the lanes.
@@ -231,9 +236,9 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
         drawFitting(p, QRectF(x0, pl.top(), x1 - x0, pl.height() / 2), powerText(s.power));
         const QRectF fl = g.lanes[FrequencyLane];
         drawFitting(p, QRectF(x0, fl.top(), x1 - x0, fl.height() / 2),
-                    QStringLiteral("%1 Hz").arg(s.frequency));
+                    tr("%1 Hz").arg(s.frequency));
         const QRectF dl(x0, g.lanes[DirectionLane].top(), x1 - x0, g.lanes[DirectionLane].height());
-        if (!drawFitting(p, dl, s.direction == 0 ? QStringLiteral("CW") : QStringLiteral("CCW")))
+        if (!drawFitting(p, dl, s.direction == 0 ? tr("CW") : tr("CCW")))
             drawFitting(p, dl,
                         s.direction == 0 ? QStringLiteral("\u21bb") : QStringLiteral("\u21ba"));
     }
@@ -321,7 +326,7 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
 
 ProgramTimelineWindow::ProgramTimelineWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("timelineWindow"));
-    setWindowTitle(QStringLiteral("Program timeline"));
+    setWindowTitle(tr("Program timeline"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_timeline = new ProgramTimeline(this);

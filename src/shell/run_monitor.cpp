@@ -39,9 +39,9 @@ RunMonitor::RunMonitor(MainForm *form)
     m_bar = new RunStatusBar(form);
     form->setStatusBar(m_bar);
 
-    QMenu *view = form->menuBar()->addMenu(QStringLiteral("View"));
+    QMenu *view = form->menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
-    m_timelineAction = view->addAction(QStringLiteral("Program timeline"));
+    m_timelineAction = view->addAction(tr("Program &timeline"));
     m_timelineAction->setObjectName(QStringLiteral("timelineAction"));
     connect(m_timelineAction, &QAction::triggered, this, [this] {
         ProgramTimelineWindow *w = timelineWindow();
@@ -129,10 +129,9 @@ void RunMonitor::showFile() {
     const QString &path = m_form->programFile();
     // Before any file the program differs from it once it holds a step.
     const bool differs = path.isEmpty() ? m_totals.steps > 0 : m_modified;
-    QString tip =
-        path.isEmpty() ? QStringLiteral("Not saved to a file yet") : QDir::toNativeSeparators(path);
+    QString tip = path.isEmpty() ? tr("Not saved to a file yet") : QDir::toNativeSeparators(path);
     if (!path.isEmpty() && differs)
-        tip += QStringLiteral("\nChanged since it was opened or saved");
+        tip += tr("\nChanged since it was opened or saved");
     m_bar->showFile(programFileText(path, differs), tip);
 }
 
@@ -209,7 +208,7 @@ void RunMonitor::showRun(bool atSend) {
     const qint64 passSeconds = std::accumulate(m_seconds.begin(), m_seconds.end(), qint64(0));
     QString text;
     if (m_stopping)
-        text = QStringLiteral("%1 · %2 left in step")
+        text = tr("%1 · %2 left in step")
                    .arg(stoppingText(m_step), durationText(shownSeconds(left.step)));
     else
         text = QStringLiteral("%1 · %2").arg(runStepText(m_step, m_stepCount, m_pass, m_loop),

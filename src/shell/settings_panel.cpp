@@ -33,5 +33,5 @@ void MainForm::on_sec_valueChanged(int value) {
 }
 
 void MainForm::on_maxt_valueChanged(int value) {
-    mt->setText(kx::signedNumberText(value) + QStringLiteral(" minutes"));
+    mt->setText(tr("%1 minutes").arg(kx::signedNumberText(value)));
 }

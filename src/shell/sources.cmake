@@ -1,5 +1,7 @@
 list(APPEND KX_PROTOCOL_SOURCES
   src/shell/number_text.cpp
+  src/shell/help_texts.cpp
+  src/shell/recent_list.cpp
 )
 list(APPEND KX_WINDOW_SOURCES
   src/shell/mainform.cpp
@@ -9,6 +11,10 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
+  src/shell/simulated.cpp
+  src/shell/keys.cpp
+  src/shell/help_menu.cpp
+  src/shell/recent_files.cpp
   src/shell/run_status_bar.cpp
   src/shell/run_monitor.cpp
   src/shell/program_timeline.cpp

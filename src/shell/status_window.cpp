@@ -10,14 +10,24 @@ namespace {
 QString replyMessage(int code) {
     switch (code) {
     case 3:
-        return QStringLiteral(" Command Executed");
+        return MainForm::tr(" Command Executed");
     case 6:
-        return QStringLiteral(" Master Time Set");
+        return MainForm::tr(" Master Time Set");
     case 11:
-        return QStringLiteral(" Command Saved");
+        return MainForm::tr(" Command Saved");
     default:
         return QString();
     }
+}
+
+// The first line, with its CR LF. The simulated controller is named so.
+QString connectionLine(bool connected, bool simulated) {
+    const QString line = simulated
+                             ? (connected ? MainForm::tr(" Simulated Controller Connected ")
+                                          : MainForm::tr(" Simulated Controller Disconnected"))
+                             : (connected ? MainForm::tr(" USB Controller Connected ")
+                                          : MainForm::tr(" USB Controller Disconnected"));
+    return line + QStringLiteral("\r\n");
 }
 
 } // namespace
@@ -30,8 +40,7 @@ void MainForm::updisp() {
     // once (reading back the line just set gives the same text), and not at all when it
     // already reads so: a replacement lays the box out anew, and a program run would pay for
     // that at every reply, between the reply and its next step.
-    QString text = cstat == 1 ? QStringLiteral(" USB Controller Connected \r\n")
-                              : QStringLiteral(" USB Controller Disconnected\r\n");
+    QString text = connectionLine(cstat == 1, m_simulated);
     if (dy != 0)
         text += replyMessage(dy);
     if (kx::textOf(dsp) != text)

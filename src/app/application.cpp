@@ -1,0 +1,104 @@
+#include "application.h"
+
+#include "app/command_line.h"
+#include "device/emulated_transport.h"
+#include "device/hidlink.h"
+#include "shell/mainform.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QTranslator>
+
+namespace kx {
+
+namespace {
+
+// The simulated controller takes a step's seconds as they are.
+constexpr double RealTime = 1.0;
+
+// Translators installed by the last installTranslations, owned by the application.
+QTranslator *programTranslator = nullptr;
+QTranslator *qtTranslator = nullptr;
+
+void drop(QTranslator *&translator) {
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+}
+
+} // namespace
+
+void setUpApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("kxcontrol"));
+    QCoreApplication::setOrganizationName(QStringLiteral("kxcontrol"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KX_VERSION));
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Lets desktops match the window to its menu entry and icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.kxcontrol.kxcontrol"));
+        // Set on the application, every window of the program carries it (_NET_WM_ICON on X11).
+        QGuiApplication::setWindowIcon(applicationIcon());
+    }
+}
+
+QIcon applicationIcon() {
+    QSvgRenderer svg(QStringLiteral(":/kxcontrol/org.kxcontrol.kxcontrol.svg"));
+    QIcon icon;
+    if (!svg.isValid())
+        return icon;
+    // Drawn once at each size, so that no size is a scaled copy of another.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+bool installTranslations(const QLocale &locale) {
+    drop(programTranslator);
+    drop(qtTranslator);
+    auto *program = new QTranslator(QCoreApplication::instance());
+    const bool found = program->load(locale, QStringLiteral("kxcontrol"), QStringLiteral("_"),
+                                     QStringLiteral(":/i18n"));
+    if (found && QCoreApplication::installTranslator(program))
+        programTranslator = program;
+    else
+        delete program;
+    // Qt's own texts (the file dialog's buttons, for one) come from Qt's translations, which
+    // Debian ships in qt6-translations-l10n; without them they stay English.
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    if (found &&
+        qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(qt))
+        qtTranslator = qt;
+    else
+        delete qt;
+    return programTranslator != nullptr;
+}
+
+std::unique_ptr<MainForm> startWindow(const CommandLine &commandLine) {
+    if (commandLine.simulate) {
+        auto transport = std::make_unique<EmulatedTransport>(RealTime);
+        transport->plug(static_cast<quint16>(HidLink::DeviceVendorID),
+                        static_cast<quint16>(HidLink::DeviceProductID));
+        HidLink::installTransport(std::move(transport));
+    }
+    auto window = std::make_unique<MainForm>();
+    if (commandLine.simulate)
+        window->setSimulated(true);
+    return window;
+}
+
+} // namespace kx

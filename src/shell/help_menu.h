@@ -1,0 +1,22 @@
+// The Help menu: "Keyboard shortcuts", "Program files", "Controller access" and
+// "About kxcontrol". Each opens a window of its own beside the main window, which goes on
+// working meanwhile; its text can be selected and copied.
+#pragma once
+
+class MainForm;
+class QDialog;
+class QMenu;
+class QString;
+class QWidget;
+
+namespace kx {
+
+// Adds the menu at the end of the window's menu bar.
+QMenu *addHelpMenu(MainForm &window);
+
+// Shows text (rich text) in a window named name with the given title; a second call for an
+// open name brings that window forward with the new text.
+QDialog *showHelpWindow(QWidget *parent, const QString &name, const QString &title,
+                        const QString &text);
+
+} // namespace kx

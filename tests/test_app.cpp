@@ -1,0 +1,308 @@
+// The program around the window: its command line, read as a function and answered by the
+// built kxcontrol itself, the start on the real or the simulated controller, and its icon.
+#include "app/application.h"
+#include "app/command_line.h"
+#include "device/emulated_transport.h"
+#include "device/hidlink.h"
+#include "shell/mainform.h"
+#include "shell/text_box.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString Version = QStringLiteral(KX_VERSION);
+
+QString hexOf(const QByteArray &b) {
+    return QString::fromLatin1(b.toHex(' ').toUpper());
+}
+
+// The built program, run with arguments and an environment of only what is given (no display).
+struct Answer {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Answer runProgram(const QStringList &arguments, const QStringList &environment = {}) {
+    QProcess process;
+    QProcessEnvironment env;
+    const QTemporaryDir home; // also the runtime folder, which Qt wants private
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KX_KXCONTROL_PATH), arguments);
+    Answer answer;
+    // A program that opened its window instead would still run: it is ended, and fails.
+    answer.finished = process.waitForFinished(15000);
+    if (!answer.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    answer.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    answer.out = process.readAllStandardOutput();
+    answer.err = process.readAllStandardError();
+    return answer;
+}
+
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readCommandLine_data();
+    void readCommandLine();
+    void helpWraps();
+    void qtOptionsAreLeftToQt_data();
+    void qtOptionsAreLeftToQt();
+    void programAnswers_data();
+    void programAnswers();
+
+    void normalStartNeverSimulates();
+    void simulateRunsAProgramInRealTime();
+    void iconIsSetOnTheApplication();
+};
+
+void AppTest::readCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program's path
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("simulate");
+    QTest::addColumn<QString>("text"); // the whole text, or a part of it ending in "..."
+    using C = kx::CommandLine;
+    const QString usage = QStringLiteral("Usage: kxcontrol [options]\n...");
+    QTest::newRow("nothing") << QStringList{} << int(C::Run) << false << QString();
+    QTest::newRow("--simulate") << QStringList{"--simulate"} << int(C::Run) << true << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << int(C::Help) << false << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << int(C::Help) << false << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << int(C::Version) << false
+                               << QStringLiteral("kxcontrol %1\n").arg(Version);
+    QTest::newRow("-v") << QStringList{"-v"} << int(C::Version) << false
+                        << QStringLiteral("kxcontrol %1\n").arg(Version);
+    QTest::newRow("help wins over a wrong option")
+        << QStringList{"--bogus", "--help"} << int(C::Help) << false << usage;
+    QTest::newRow("help wins over version")
+        << QStringList{"--version", "--help"} << int(C::Help) << false << usage;
+    QTest::newRow("version with --simulate")
+        << QStringList{"--simulate", "--version"} << int(C::Version) << true
+        << QStringLiteral("kxcontrol %1\n").arg(Version);
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << int(C::Error) << false
+                                    << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n"
+                                                      "Try 'kxcontrol --help' for the options.\n");
+    QTest::newRow("a value for --simulate")
+        << QStringList{"--simulate=yes"} << int(C::Error) << true
+        << QStringLiteral("kxcontrol: Unexpected value after '--simulate'.\n...");
+    QTest::newRow("a file name") << QStringList{"program.kxc"} << int(C::Error) << false
+                                 << QStringLiteral("kxcontrol: Unexpected argument 'program.kxc'.\n"
+                                                   "Try 'kxcontrol --help' for the options.\n");
+    QTest::newRow("after --") << QStringList{"--", "--simulate"} << int(C::Error) << false
+                              << QStringLiteral(
+                                     "kxcontrol: Unexpected argument '--simulate'.\n...");
+}
+
+void AppTest::readCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(bool, simulate);
+    QFETCH(QString, text);
+    const kx::CommandLine cl =
+        kx::readCommandLine(QStringList{QStringLiteral("/usr/bin/kxcontrol")} + arguments);
+    QCOMPARE(int(cl.action), action);
+    QCOMPARE(cl.simulate, simulate);
+    if (text.endsWith(QStringLiteral("...")))
+        QVERIFY2(cl.text.startsWith(text.chopped(3)), qPrintable(cl.text));
+    else
+        QCOMPARE(cl.text, text);
+    QCOMPARE(cl.exitCode(), action == kx::CommandLine::Error ? 2 : 0);
+    if (action == kx::CommandLine::Help) {
+        for (const char *option : {"-h, --help", "-v, --version", "--simulate"})
+            QVERIFY2(cl.text.contains(QLatin1String(option)), option);
+    }
+}
+
+void AppTest::helpWraps() {
+    // Every line fits a terminal of 80 columns; the long description goes on aligned lines.
+    const kx::CommandLine cl = kx::readCommandLine({QStringLiteral("kxcontrol"), "--help"});
+    const QStringList lines = cl.text.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() <= 79, qPrintable(line));
+    qsizetype at = 0;
+    while (at < lines.size() && !lines[at].startsWith(QStringLiteral("  --simulate ")))
+        ++at;
+    QVERIFY(at < lines.size());
+    const qsizetype column = lines[at].indexOf(QStringLiteral("Run "));
+    QVERIFY(at + 1 < lines.size());
+    QCOMPARE(lines[at + 1].indexOf(QRegularExpression(QStringLiteral("\\S"))), column);
+    QVERIFY(cl.text.contains(QStringLiteral("in real time")));
+    QVERIFY(cl.text.endsWith(QStringLiteral("The window says so.\n")));
+}
+
+void AppTest::qtOptionsAreLeftToQt_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program's path
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("a platform") << QStringList{"-platform", "offscreen", "--simulate"}
+                                << QStringList{"--simulate"};
+    QTest::newRow("two dashes, joined values")
+        << QStringList{"--style=Fusion", "-display", ":1", "-reverse", "-qwindowtitle", "x"}
+        << QStringList{};
+    QTest::newRow("program options stay")
+        << QStringList{"--bogus", "-platform", "xcb", "--help"} << QStringList{"--bogus", "--help"};
+    QTest::newRow("a value-less option given a value stays")
+        << QStringList{"-reverse=1"} << QStringList{"-reverse=1"};
+    QTest::newRow("after --") << QStringList{"--", "-platform", "x"}
+                              << QStringList{"--", "-platform", "x"};
+    QTest::newRow("file names stay") << QStringList{"a.kxc", "-sync"} << QStringList{"a.kxc"};
+}
+
+void AppTest::qtOptionsAreLeftToQt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kept);
+    const QString program = QStringLiteral("/usr/bin/kxcontrol");
+    QCOMPARE(kx::withoutQtOptions(QStringList{program} + arguments), QStringList{program} + kept);
+}
+
+void AppTest::programAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    // No display, and no Qt platform named: help and version need none.
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0
+                            << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0
+                        << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
+                               << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
+    QTest::newRow("--help --simulate")
+        << QStringList{"--simulate", "--help"} << QStringList{} << 0
+        << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+    // A wrong option is told once Qt has taken its own options (here -platform).
+    QTest::newRow("wrong option") << QStringList{"-platform", "offscreen", "--bogus"}
+                                  << QStringList{} << 2 << QString()
+                                  << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n");
+    QTest::newRow("a file name") << QStringList{"program.kxc"}
+                                 << QStringList{"QT_QPA_PLATFORM=offscreen"} << 2 << QString()
+                                 << QStringLiteral(
+                                        "kxcontrol: Unexpected argument 'program.kxc'.\n");
+}
+
+void AppTest::programAnswers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Answer answer = runProgram(arguments, environment);
+    QVERIFY2(answer.finished, "the program did not end: it opened its window");
+    QCOMPARE(answer.exitCode, exitCode);
+    // Starts with the given line; the version is the whole output.
+    const QString shownOut = QString::fromLocal8Bit(answer.out);
+    const QString shownErr = QString::fromLocal8Bit(answer.err);
+    if (out.startsWith(QStringLiteral("kxcontrol ")))
+        QCOMPARE(shownOut, out);
+    else
+        QVERIFY2(shownOut.startsWith(out), qPrintable(shownOut));
+    if (err.isEmpty())
+        QCOMPARE(shownErr, QString());
+    else
+        QVERIFY2(shownErr.startsWith(err), qPrintable(shownErr));
+}
+
+void AppTest::normalStartNeverSimulates() {
+    HidLink::installTransport(nullptr);
+    {
+        const std::unique_ptr<MainForm> window = kx::startWindow(kx::CommandLine{});
+        // The device layer has made its own transport: the real one, never the emulation.
+        QVERIFY(HidLink::transport());
+        QVERIFY(!qobject_cast<kx::EmulatedTransport *>(HidLink::transport()));
+        QVERIFY(!window->simulated());
+        QCOMPARE(window->windowTitle(), MainForm::Caption);
+        QVERIFY(!window->windowTitle().contains(QStringLiteral("simulated")));
+    }
+    HidLink::installTransport(nullptr);
+}
+
+void AppTest::simulateRunsAProgramInRealTime() {
+    HidLink::installTransport(nullptr);
+    kx::CommandLine cl;
+    cl.simulate = true;
+    {
+        const std::unique_ptr<MainForm> window = kx::startWindow(cl);
+        MainForm &f = *window;
+        auto *emulated = qobject_cast<kx::EmulatedTransport *>(HidLink::transport());
+        QVERIFY(emulated);
+        QSignalSpy frames(emulated, &kx::EmulatedTransport::frameWritten);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.windowTitle(), MainForm::Caption + QStringLiteral(" (simulated controller)"));
+        QTRY_COMPARE(kx::textOf(f.dsp), QStringLiteral(" Simulated Controller Connected \r\n"));
+        QVERIFY(f.Command6->isEnabled() && !f.stp->isEnabled());
+
+        // Two steps of one second, saved and run as the operator does it.
+        f.sec->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(f.sec->value(), 1);
+        QTest::mouseClick(f.Command7, Qt::LeftButton);
+        QTest::mouseClick(f.Command7, Qt::LeftButton);
+        const QString before = kx::textOf(f.prg);
+        QCOMPARE(before.count(QStringLiteral("\r\n")), 3);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() == 2 && f.Command6->isEnabled(), 15000);
+        const qint64 took = clock.elapsed();
+
+        QStringList sent;
+        for (const QList<QVariant> &frame : frames)
+            sent << hexOf(frame.at(1).toByteArray());
+        QCOMPARE(sent, QStringList({QStringLiteral("00 03 01 01 00 64 14 1F 00"),
+                                    QStringLiteral("00 03 01 01 00 64 14 1F 00")}));
+        // The simulated controller took each step's second as it is.
+        QVERIFY2(took >= 1900 && took < 10000, qPrintable(QString::number(took)));
+        QCOMPARE(kx::textOf(f.dsp),
+                 QStringLiteral(" Simulated Controller Connected \r\n Command Executed"));
+        QCOMPARE(kx::textOf(f.prg), before);
+        QVERIFY(!f.stp->isEnabled());
+    }
+    HidLink::installTransport(nullptr);
+}
+
+void AppTest::iconIsSetOnTheApplication() {
+    kx::setUpApplication();
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("kxcontrol"));
+    QCOMPARE(QCoreApplication::applicationVersion(), Version);
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.kxcontrol.kxcontrol"));
+    const QIcon icon = QGuiApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    for (int size : {16, 32, 48, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                 qPrintable(QString::number(size)));
+    // The package's picture: a blue body with rounded corners.
+    const QImage image = icon.pixmap(QSize(128, 128)).toImage();
+    QCOMPARE(image.size(), QSize(128, 128));
+    QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+    const QColor body = image.pixelColor(64, 82);
+    QVERIFY2(body.alpha() == 255 && body.blue() > body.red() + 40,
+             qPrintable(body.name(QColor::HexArgb)));
+
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
+    {
+        MainForm window;
+        QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
+    }
+    HidLink::installTransport(nullptr);
+}
+
+QTEST_MAIN(AppTest)
+#include "test_app.moc"
