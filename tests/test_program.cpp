@@ -1,5 +1,6 @@
 // The program editor: the step line and how it is read back, the line reader, Save Step and
 // Clear, and opening and saving program files through the real dialogs.
+#include "program/latin1_check.h"
 #include "program/line_reader.h"
 #include "program/program_text.h"
 #include "program/step_line.h"
@@ -7,6 +8,10 @@
 #include "support/rig.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QListView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -58,6 +63,7 @@ struct DialogSeen {
     QString defaultSuffix;
     QString fileName; // the name field as the operator first sees it
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString selectedFilter;
 };
 
 // A message box as it was shown.
@@ -110,6 +116,7 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         out.dialog.shown = true;
         out.dialog.title = fd->windowTitle();
         out.dialog.filters = fd->nameFilters();
+        out.dialog.selectedFilter = fd->selectedNameFilter();
         out.dialog.defaultSuffix = fd->defaultSuffix();
         out.dialog.mode = fd->acceptMode();
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -148,6 +155,19 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 QString fixture(const char *name) {
     return qEnvironmentVariable("KX_TEST_DATA") + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Types text into w key by key, each key carrying its character, as a keyboard layout with
+// those characters sends them.
+void typeInto(QWidget *w, const QString &text) {
+    for (const QChar c : text) {
+        const auto key = c == QLatin1Char(' ') ? Qt::Key_Space
+                         : c.isLetterOrNumber() && c.unicode() < 0x80
+                             ? static_cast<Qt::Key>(c.toUpper().unicode())
+                             : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, QString(c), Qt::NoModifier);
+    }
 }
 
 QStringList entriesOf(const QString &dir) {
@@ -190,6 +210,13 @@ private slots:
     void openFailureKeepsTheProgram();
     void saveFailureIsReported_data();
     void saveFailureIsReported();
+
+    void unwritableCharacters_data();
+    void unwritableCharacters();
+    void saveAsksAboutUnwritableCharacters_data();
+    void saveAsksAboutUnwritableCharacters();
+    void openShowsFilesWithoutTheSuffix();
+    void fileDialogLeavesNothingOnTheScreen();
 };
 
 void ProgramTest::formatStepLine_data() {
@@ -481,8 +508,8 @@ void ProgramTest::firstSaveStepAfterStartUp() {
     Rig rig;
     MainForm &f = *rig.form;
     QVERIFY(f.Command7->isEnabled());
-    // The duration display reads 10 while its scroll bar stands at 5: the line takes the bar.
-    QCOMPARE(f.sectxt->text(), QStringLiteral("10"));
+    // The duration display shows the 5 its scroll bar stands at, and the line takes the bar.
+    QCOMPARE(f.sectxt->text(), QStringLiteral("5"));
     const BoxSeen box = clickAnswering(f.Command7);
     QCOMPARE(box.count, 0);
     QCOMPARE(kx::textOf(f.prg),
@@ -542,8 +569,13 @@ void ProgramTest::saveStepReadsThePanel() {
 void ProgramTest::stepLimit() {
     Rig rig;
     MainForm &f = *rig.form;
-    for (int i = 0; i < 100; ++i)
-        f.Command7->click();
+    {
+        // No step up to the hundredth is refused: a box here would be a limit set too low.
+        UnexpectedModals unexpected;
+        for (int i = 0; i < 100; ++i)
+            f.Command7->click();
+        QCOMPARE(unexpected.seen, QStringList());
+    }
     const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 102);
     QCOMPARE(lines.mid(0, 2), (QStringList{Title, Heading}));
@@ -608,7 +640,12 @@ void ProgramTest::dialogsAndCancel() {
     out = runFileAction(rig, action, QString());
     QVERIFY(out.dialog.shown);
     QCOMPARE(out.dialog.title, title);
-    QCOMPARE(out.dialog.filters, QStringList{QStringLiteral("KX Control Files (*.kxc)")});
+    // Open also offers every file: a program saved under a name without ".kxc" stays in reach.
+    QStringList filters{QStringLiteral("KX Control Files (*.kxc)")};
+    if (!save)
+        filters << QStringLiteral("All files (*)");
+    QCOMPARE(out.dialog.filters, filters);
+    QCOMPARE(out.dialog.selectedFilter, filters.first());
     QCOMPARE(out.dialog.defaultSuffix, QString());
     QCOMPARE(out.dialog.fileName, QString());
     QCOMPARE(out.dialog.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -731,12 +768,16 @@ void ProgramTest::highBytesRoundTrip() {
 
 void ProgramTest::openFailureKeepsTheProgram_data() {
     QTest::addColumn<bool>("folder"); // replaced by a folder, or removed, after the dialog
-    QTest::newRow("a folder") << true;
-    QTest::newRow("vanished after the dialog") << false;
+    QTest::addColumn<QString>("reason"); // empty: the system's reason, as QFile gives it
+    QTest::newRow("a folder") << true
+                              << "It is a folder, not a regular file; only a regular file can "
+                                 "be opened as a program.";
+    QTest::newRow("vanished after the dialog") << false << QString();
 }
 
 void ProgramTest::openFailureKeepsTheProgram() {
     QFETCH(bool, folder);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("program.kxc"));
@@ -757,9 +798,12 @@ void ProgramTest::openFailureKeepsTheProgram() {
     QCOMPARE(out.box.caption, MainForm::AppTitle);
     QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
     // The reason, as the system gives it for this path.
-    QFile probe(path);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
-    QVERIFY2(out.box.text.contains(probe.errorString()), qPrintable(out.box.text));
+    if (reason.isEmpty()) {
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        reason = probe.errorString();
+    }
+    QVERIFY2(out.box.text.contains(reason), qPrintable(out.box.text));
     QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // The program stands as it was.
     QCOMPARE(kx::textOf(f.prg), program);
@@ -815,6 +859,199 @@ void ProgramTest::saveFailureIsReported() {
         QVERIFY(!QFileInfo::exists(path));
     }
     QCOMPARE(kx::textOf(f.prg), program);
+}
+
+void ProgramTest::unwritableCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // describe() of each
+    QTest::addColumn<QString>("written");   // the text as it can be written
+    QTest::newRow("none") << QStringLiteral("a\u00A0b\u00FF\r\n\u0000") << QStringList()
+                          << QStringLiteral("a\u00A0b\u00FF\r\n\u0000");
+    QTest::newRow("euro on line 3")
+        << QStringLiteral("title\r\nheading\r\n001 : \u20AC") << QStringList{"line 3, character 7: \u20AC (U+20AC)"}
+        << QStringLiteral("title\r\nheading\r\n001 : ?");
+    QTest::newRow("arrow and euro, CR and LF alone")
+        << QStringLiteral("\u2192x\rab\u20AC\ny") << QStringList{"line 1, character 1: \u2192 (U+2192)", "line 2, character 3: \u20AC (U+20AC)"}
+        << QStringLiteral("?x\rab?\ny");
+    QTest::newRow("outside the basic plane counts once")
+        << QStringLiteral("a\U0001F600b") << QStringList{"line 1, character 2: \U0001F600 (U+1F600)"}
+        << QStringLiteral("a?b");
+    QTest::newRow("line separator and lone surrogate")
+        << QStringLiteral("a\u2028b") + QChar(0xD800) + QStringLiteral("c")
+        << QStringList{"line 1, character 2: (U+2028)", "line 1, character 4: (U+D800)"}
+        << QStringLiteral("a?b?c");
+    QTest::newRow("empty lines count") << QStringLiteral("\r\n\r\n\u0100")
+                                       << QStringList{"line 3, character 1: \u0100 (U+0100)"}
+                                       << QStringLiteral("\r\n\r\n?");
+}
+
+void ProgramTest::unwritableCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, written);
+    QStringList described;
+    for (const kx::UnwritableCharacter &c : kx::unwritableCharacters(text))
+        described << kx::describe(c);
+    QCOMPARE(described, found);
+    QCOMPARE(kx::withUnwritableAsQuestionMarks(text), written);
+    // What is written keeps every other character as its own byte.
+    const QByteArray bytes = kx::withUnwritableAsQuestionMarks(text).toLatin1();
+    QCOMPARE(QString::fromLatin1(bytes), written);
+}
+
+void ProgramTest::saveAsksAboutUnwritableCharacters_data() {
+    QTest::addColumn<bool>("saveThem");
+    QTest::newRow("save them as ?") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void ProgramTest::saveAsksAboutUnwritableCharacters() {
+    QFETCH(bool, saveThem);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    QVERIFY(writeFile(path, "the file as it was\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    // Typed at the end of the step line, and on a line of its own.
+    f.prg->moveCursor(QTextCursor::End);
+    typeInto(f.prg, QStringLiteral(" \u20AC"));
+    QTest::keyClick(f.prg, Qt::Key_Return);
+    typeInto(f.prg, QStringLiteral("\u2192 end"));
+    const QString program = kx::textOf(f.prg);
+    QCOMPARE(program, Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   "
+                                               ":  1111 \u20AC\r\n\u2192 end"));
+
+    QString question;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    std::unique_ptr<ModalAnswerer> answer;
+    QFileDialog *dialog = f.CommonDialog1;
+    QObject hook;
+    QObject::connect(dialog, &QDialog::finished, &hook, [&] {
+        answer = std::make_unique<ModalAnswerer>([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            question = box->text();
+            buttons = box->standardButtons();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(saveThem ? QMessageBox::Save : QMessageBox::Cancel)->click();
+        });
+    });
+    const Outcome out = runFileAction(rig, f.stc, path);
+    QVERIFY(out.dialog.shown);
+    QVERIFY(answer && answer->answered());
+    QCOMPARE(out.box.count, 0); // the question alone, no further message
+    QVERIFY2(question.contains(QStringLiteral("line 3, character 49: \u20AC (U+20AC)")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("line 4, character 1: \u2192 (U+2192)")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QDir::toNativeSeparators(path)), qPrintable(question));
+    QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Cancel);
+    QCOMPARE(defaultButton, QMessageBox::Cancel);
+    QCOMPARE(contentsOf(path),
+             saveThem ? (Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   "
+                                                  ":  1111 ?\r\n? end\r\n"))
+                            .toLatin1()
+                      : QByteArray("the file as it was\r\n"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program.kxc")});
+    QCOMPARE(kx::textOf(f.prg), program); // the box keeps what was typed
+}
+
+void ProgramTest::openShowsFilesWithoutTheSuffix() {
+    // A program saved under a name without ".kxc" is saved as typed; the Open dialog hides it
+    // under its first filter and shows it under "All files (*)".
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    QCOMPARE(runFileAction(rig, f.stc, dir.filePath(QStringLiteral("program"))).box.count, 0);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("other.kxc")), "x\r\n"));
+    const QString program = kx::textOf(f.prg);
+    f.Command11->click();
+
+    QStringList underFirst, underAll;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(fd);
+        fd->setDirectory(dir.path());
+        auto *list = fd->findChild<QListView *>(QStringLiteral("listView"));
+        auto *types = fd->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(list && types);
+        auto names = [list] {
+            QStringList out;
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r)
+                out << list->model()->index(r, 0, root).data().toString();
+            out.sort();
+            return out;
+        };
+        QTRY_VERIFY(names().contains(QStringLiteral("other.kxc")));
+        underFirst = names();
+        // The operator picks the second filter with the keyboard.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QTRY_VERIFY(names().contains(QStringLiteral("program")));
+        underAll = names();
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("program"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    f.otc->trigger();
+    QVERIFY(answerer.answered());
+    QCOMPARE(underFirst, QStringList{QStringLiteral("other.kxc")});
+    QCOMPARE(underAll, (QStringList{QStringLiteral("other.kxc"), QStringLiteral("program")}));
+    QCOMPARE(kx::textOf(f.prg), program);
+}
+
+void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
+    // The path typed key by key makes the name field offer the names that match; Return opens
+    // the file. Once the dialog has gone nothing of it stays on the screen, and the next
+    // click reaches the window.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    const QString program =
+        Cleared + QStringLiteral("\r\n001  :   1       :    10  :   0 :   20   :  1111");
+    QVERIFY(writeFile(path, (program + QStringLiteral("\r\n")).toLatin1()));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("program2.kxc")), "x\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    bool listShown = false;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(fd);
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name && name->completer());
+        QTest::keyClicks(name, path);
+        QTest::qWait(300);
+        qInfo("popup %d count %d prefix %s text %s dir %s", name->completer()->popup()->isVisible(), name->completer()->completionCount(), qPrintable(name->completer()->completionPrefix()), qPrintable(name->text()), qPrintable(fd->directory().path()));
+        QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 1000);
+        listShown = true;
+        QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
+        if (fd->isVisible()) // the list took the first Return
+            QTest::keyClick(name, Qt::Key_Return);
+    });
+    f.otc->trigger();
+    QVERIFY(answerer.answered());
+    QVERIFY(listShown);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &f)
+            shown << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                 w->objectName());
+    QCOMPARE(shown, QStringList());
+    QVERIFY(!QApplication::activePopupWidget());
+    // Run File takes the first click.
+    QTest::mouseClick(f.Command6, Qt::LeftButton);
+    QTRY_COMPARE(rig.frames().size(), 1);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -2,6 +2,8 @@
 #include "device/hidlink.h"
 #include "shell/mainform.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isOurDevice(std::int32_t handle) {
@@ -14,6 +16,8 @@ bool isOurDevice(std::int32_t handle) {
 void MainForm::OnPlugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
+    if (std::find(m_controllers.begin(), m_controllers.end(), pHandle) == m_controllers.end())
+        m_controllers.push_back(pHandle);
     thaw();
     cstat = 1;
     updisp();
@@ -22,9 +26,18 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
 void MainForm::OnUnplugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
-    cstat = 0;
-    ++m_unplugs;
-    freeze();
+    // The library sends reports to the controller attached first: a run or upload ends only
+    // when that one leaves (or when the window knew of none).
+    const auto known = std::find(m_controllers.begin(), m_controllers.end(), pHandle);
+    if (known == m_controllers.begin())
+        ++m_unplugs;
+    if (known != m_controllers.end())
+        m_controllers.erase(known);
+    // Disconnected only once the last controller has gone.
+    if (m_controllers.empty()) {
+        cstat = 0;
+        freeze();
+    }
     updisp();
 }
 

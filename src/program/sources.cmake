@@ -1,8 +1,10 @@
 list(APPEND KX_PROTOCOL_SOURCES
   src/program/step_line.cpp
   src/program/line_reader.cpp
+  src/program/latin1_check.cpp
 )
 list(APPEND KX_WINDOW_SOURCES
   src/program/step_entry.cpp
   src/program/program_files.cpp
+  src/program/program_file_io.cpp
 )

@@ -64,8 +64,9 @@ QString ProgramPass::takeLine(QPlainTextEdit *box) {
 }
 
 void ProgramPass::restore(QPlainTextEdit *box) {
-    const QStringList lines = readFile();
-    setTextOf(box, lines.join(QStringLiteral("\r\n")));
+    // From the text itself: the file holds one byte per character, and a character it cannot
+    // hold came back from it as "?".
+    setTextOf(box, m_saved);
     m_lines.clear();
     m_next = 0;
     m_file.reset();

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -168,7 +169,11 @@ private:
     void endProgramCommand(WaitEnd end, const QString &unanswered);
     bool m_programCommand = false;
     bool m_closing = false;
-    unsigned m_unplugs = 0; // unplug notifications of the controller so far
+    // Unplug notifications, so far, of the controller that reports go to (the first attached).
+    unsigned m_unplugs = 0;
+    // The controllers the window was told of and not yet told gone, in the order they came;
+    // reports go to the first.
+    std::vector<std::int32_t> m_controllers;
     kx::ProgramPass *m_pass = nullptr;
     kx::PaintPacer *m_paintPacer = nullptr;
 

@@ -1,5 +1,6 @@
 list(APPEND KX_PROTOCOL_SOURCES
   src/shell/number_text.cpp
+  src/shell/scroll_keys.cpp
 )
 list(APPEND KX_WINDOW_SOURCES
   src/shell/mainform.cpp
@@ -7,4 +8,6 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/text_box.cpp
   src/shell/status_window.cpp
   src/shell/settings_panel.cpp
+  src/shell/scroll_bar.cpp
+  src/shell/framed_box.cpp
 )
