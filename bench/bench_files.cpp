@@ -110,7 +110,7 @@ int main(int argc, char **argv) {
             const double before = rssMb();
             resetPeak();
             const auto start = Clock::now();
-            form.Command6->click();
+            runToEnd(form);
             const auto end = Clock::now();
             Measure run, restore;
             run.seconds = std::chrono::duration<double>(lastReply - start).count();

@@ -39,7 +39,7 @@ int main(int argc, char **argv) {
     bench->form->lp->setChecked(true);
     const double rssBefore = rssMb();
     start = Clock::now();
-    bench->form->Command6->click(); // returns when Stop has ended the run
+    runToEnd(*bench->form); // returns when Stop has ended the run
     const double rssEnd = rssMb();
     if (static_cast<int>(rssAfterPass.size()) != passes) {
         std::fprintf(stderr, "%zu passes seen, expected %d\n", rssAfterPass.size(), passes);

@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
             latencies = &results[s].latencies;
             replyPending = false;
             const auto start = Clock::now();
-            bench.form->Command6->click(); // returns when the run is over
+            runToEnd(*bench.form); // returns when the run is over
             results[s].runSeconds.push_back(secondsSince(start));
             latencies = nullptr;
             const auto expected = static_cast<std::size_t>(sizes[s] - 1) * (r + 1);

@@ -9,6 +9,7 @@
 #include "shell/text_box.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +104,16 @@ inline QString programText(int steps) {
                      .arg(1 + i % 40, 2, 10, QLatin1Char('0'))
                      .arg(QLatin1String(masks[i % 4]));
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// Clicks "Run File" and returns once the run is over; the benchmark waits in an event loop of
+// its own, as the operator's desktop would go on handling events.
+inline void runToEnd(MainForm &form) {
+    QEventLoop loop;
+    QObject::connect(&form.programEngine(), &kx::ProgramEngine::finished, &loop, &QEventLoop::quit);
+    form.Command6->click();
+    if (form.programCommandInProgress())
+        loop.exec();
 }
 
 // The real window on an emulated controller that answers after its steps' seconds times

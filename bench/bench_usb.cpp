@@ -63,7 +63,7 @@ int main(int argc, char **argv) {
             });
             kx::setTextOf(form->prg, programText(steps));
             const auto start = Clock::now();
-            form->Command6->click();
+            runToEnd(*form);
             res.windowPerStepUs = secondsSince(start) * 1e6 / steps;
             if (between.size() + 1 != static_cast<std::size_t>(steps)) {
                 std::fprintf(stderr, "%zu replies seen, expected %d\n", between.size() + 1, steps);

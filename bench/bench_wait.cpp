@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
         {
             const double cpu0 = cpuSeconds();
             const auto start = Clock::now();
-            bench.form->Command6->click(); // sends the step, waits for its reply
+            runToEnd(*bench.form); // sends the step, waits for its reply
             program.push_back({secondsSince(start), cpuSeconds() - cpu0});
         }
         {

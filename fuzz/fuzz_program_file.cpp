@@ -1,7 +1,7 @@
 // Any file opens, and what is then saved opens again as the same program text; a run's pass
 // through the temporary program file gives the program box back the same text too.
 #include "program/line_reader.h"
-#include "runner/program_pass.h"
+#include "runner/program_file.h"
 #include "shell/text_box.h"
 
 #include <QApplication>
@@ -46,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(kx::textOf(box) == shown);
     check(kx::fileOfProgramText(kx::textOf(box)) == saved);
 
-    // A run or upload: the text goes to the temporary file and comes back into the box.
+    // A run or upload: the text goes to the temporary file and its lines come back as the
+    // text's own lines; the file is gone with the object.
     if (size % 4 == 0) {
-        kx::ProgramPass pass;
-        QString error;
-        check(pass.save(shown, &error));
-        const QString path = pass.fileName();
-        pass.open(box);
-        while (pass.hasLine())
-            pass.takeLine(box);
-        pass.restore(box);
-        check(kx::textOf(box) == shown);
+        QString path;
+        {
+            kx::ProgramFile pass;
+            QString error;
+            check(pass.save(shown, &error));
+            path = pass.fileName();
+            check(pass.lines().join(QStringLiteral("\r\n")) == shown);
+        }
         check(!QFile::exists(path));
     }
     return 0;

@@ -87,25 +87,20 @@ struct RunnerRig : Rig {
             form->Command6->click();
         else
             form->ucf->trigger();
+        ended = waitForCommandEnd();
     }
     QStringList sent() const { return hexList(frames().mid(framesBefore)); }
     int framesBefore = 0;
-    QString fileName; // the temporary program file seen during the command
+    bool ended = false; // the last command ended within the wait's limit
+    QString fileName;   // the temporary program file seen during the command
 };
 
-// Waits briefly for a message box, reads its text and closes it with OK.
+// Catches the message boxes shown from now on, reads their text and closes them with OK.
 struct MessageWatch {
-    QString text;
-    bool noIcon = false;
-    std::unique_ptr<ModalAnswerer> answerer;
-    void arm() {
-        answerer = std::make_unique<ModalAnswerer>([this](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box)
-                return;
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+    std::unique_ptr<MessageBoxCatcher> catcher;
+    void arm() { catcher = std::make_unique<MessageBoxCatcher>(); }
+    QString text() const {
+        return catcher && !catcher->texts.isEmpty() ? catcher->texts.last() : QString();
     }
 };
 
@@ -135,6 +130,7 @@ private slots:
     void stopDoesNotShortenUpload();
     void unansweredWaitEnds_data();
     void unansweredWaitEnds();
+    void timeLimitsHoldWithNoOtherTimer();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
     void closeDuringCommand_data();
@@ -209,6 +205,7 @@ void RunnerTest::stepLinesCostLittleMemory() {
             inUseAtTo = mallinfo2().uordblks;
     });
     rig.form->Command6->click();
+    QVERIFY(rig.waitForCommandEnd());
     QCOMPARE(frame, to);
     const double perLine =
         (static_cast<double>(inUseAtTo) - static_cast<double>(inUseAtFrom)) / (to - from);
@@ -428,12 +425,47 @@ void RunnerTest::unansweredWaitEnds() {
     MessageWatch watch;
     watch.arm();
     rig.start(static_cast<Command>(command));
-    QCOMPARE(watch.text, message);
+    QCOMPARE(watch.text(), message);
     QCOMPARE(rig.sent().size(), sent);
     QCOMPARE(rig.programText(), text);
     QVERIFY(rig.idle());
     if (!rig.fileName.isEmpty())
         QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::timeLimitsHoldWithNoOtherTimer() {
+    // Nothing in the process polls: the message box is caught by its show event, and the test
+    // waits for the engine's end in an event loop that only that end wakes.
+    {
+        // A 10 s step on a clock scaled by 0.001 plus 400 ms: 410 ms, and the controller is silent.
+        RunnerRig rig;
+        rig.setProgram(program({L1}));
+        rig.transport->model(rig.device)->setAnswering(false);
+        MessageBoxCatcher boxes;
+        QElapsedTimer clock;
+        clock.start();
+        rig.start(Command::Run);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(rig.ended);
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("The controller did not answer step 1.")});
+        QVERIFY2(ms >= 410 && ms < 450, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
+    }
+    {
+        // 45 s at the lowest power on a clock scaled by 0.01: the controller answers after
+        // 450 ms, within the step's limit of 550 ms; a limit taken from the power byte would
+        // have ended the wait after 110 ms.
+        Rig rig(true, true, 0.01);
+        rig.form->replyLimits.secondsScale = 0.01;
+        rig.form->replyLimits.grace = std::chrono::milliseconds(100);
+        const QString longStep = QStringLiteral("001  :   1       :    45  :   0 :   20   :  1111");
+        kx::setTextOf(rig.form->prg, program({longStep}));
+        MessageBoxCatcher boxes;
+        rig.form->Command6->click();
+        QVERIFY(rig.waitForCommandEnd(5000));
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(hexList(rig.frames()), QStringList{"00 03 01 2D 00 64 14 1F 00"});
+        QVERIFY(rig.idle());
+    }
 }
 
 void RunnerTest::unplugDuringCommand_data() {
@@ -459,7 +491,7 @@ void RunnerTest::unplugDuringCommand() {
     clock.start();
     rig.start(static_cast<Command>(command));
     QVERIFY(clock.elapsed() < 4000); // ended by the unplug, not by the time limit
-    QCOMPARE(watch.text, QStringLiteral("The controller was unplugged."));
+    QCOMPARE(watch.text(), QStringLiteral("The controller was unplugged."));
     QCOMPARE(rig.sent().size(), 2);
     QCOMPARE(rig.programText(), text);
     QCOMPARE(rig.form->cstat, 0);
@@ -489,7 +521,7 @@ void RunnerTest::closeDuringCommand() {
     rig.start(static_cast<Command>(command));
     QCOMPARE(rig.sent().size(), 2);
     QTest::qWait(100);
-    QVERIFY(watch.text.isEmpty()); // nothing is asked of an operator who closed the window
+    QVERIFY(watch.text().isEmpty()); // nothing is asked of an operator who closed the window
     QCOMPARE(HidLink::disconnectCount(), detaches + 1);
     QVERIFY(!QFileInfo::exists(rig.fileName));
     QCOMPARE(rig.programText(), text);
@@ -541,7 +573,7 @@ void RunnerTest::waitingUsesNoCpu() {
     const double wall = double(clock.elapsed()) / 1000.0;
     QVERIFY(wall >= 1.4);
     QVERIFY2(cpu < 0.2 * wall, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(wall)));
-    QCOMPARE(watch.text, QStringLiteral("The controller did not answer step 1."));
+    QCOMPARE(watch.text(), QStringLiteral("The controller did not answer step 1."));
 }
 
 // Counts the paint events of every widget.
@@ -582,6 +614,7 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
     QElapsedTimer run;
     run.start();
     rig.form->Command6->click();
+    QVERIFY(rig.waitForCommandEnd());
     const qint64 ms = run.elapsed();
     const int boxPaintsInRun = counter.boxPaints;
     QCOMPARE(paintsBeforeNextReport, QList<int>(149, 0));
@@ -613,6 +646,7 @@ void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
         paintsAtReport = -1;
     });
     rig.form->Command6->click();
+    QVERIFY(rig.waitForCommandEnd());
     QCOMPARE(drawnDuringStep, QList<int>(5, 1));
 }
 
@@ -640,6 +674,7 @@ void RunnerTest::slowDrawingTakesAQuarterOfARunAtMost() {
     QElapsedTimer run;
     run.start();
     rig.form->Command6->click();
+    QVERIFY(rig.waitForCommandEnd());
     const qint64 ms = run.elapsed();
     const int paints = slow.paints;
     rig.form->prg->viewport()->removeEventFilter(&slow);

@@ -1,6 +1,6 @@
 // The main window: its controls, start-up and shutdown, the device link's notifications, the
 // status window and the settings displays, on an emulated controller.
-#include "device/hiddll_interface.h"
+#include "shell/hiddll_interface.h"
 #include "shell/text_box.h"
 #include "support/rig.h"
 

@@ -454,7 +454,10 @@ void HidapiTransport::addDevice(const QString &path) {
                 }
                 for (const QByteArray &w : writes)
                     handle.write(w);
-                const int n = handle.read(buf, sizeof buf, readTimeout, shared->wakeFd);
+                // With a wake-up descriptor the read sleeps until a report comes, a report is
+                // to be sent or the worker is to stop: an idle controller costs no wake-ups.
+                const int wait = shared->wakeFd >= 0 ? -1 : readTimeout;
+                const int n = handle.read(buf, sizeof buf, wait, shared->wakeFd);
                 if (n > 0) {
                     QByteArray data(reinterpret_cast<const char *>(buf), n);
                     QMetaObject::invokeMethod(

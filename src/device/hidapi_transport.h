@@ -35,7 +35,7 @@ public:
         quint16 productId = 0xFEF3;
         Watch watch = Watch::Automatic;
         int pollIntervalMs = 2000;
-        int readTimeoutMs = 100;
+        int readTimeoutMs = 100; // where no wake-up descriptor can be had (not Linux)
         // Open attempts, in ms after the device was seen; udev may still be setting the
         // node's mode when it first appears.
         std::vector<int> openAttemptsMs{0, 100, 500, 1500};

@@ -12,7 +12,3 @@ if(HIDAPI_FOUND)
     src/device/hidapi_transport.cpp
   )
 endif()
-list(APPEND KX_WINDOW_SOURCES
-  src/device/hiddll_interface.cpp
-  src/device/device_link.cpp
-)

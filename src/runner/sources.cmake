@@ -1,4 +1,7 @@
+list(APPEND KX_ENGINE_SOURCES
+  src/runner/program_file.cpp
+  src/runner/program_engine.cpp
+)
 list(APPEND KX_WINDOW_SOURCES
-  src/runner/program_pass.cpp
   src/runner/runner.cpp
 )

@@ -1,8 +1,8 @@
 #include "mainform.h"
 
-#include "device/hiddll_interface.h"
 #include "device/hidlink.h"
 #include "shell/framed_box.h"
+#include "shell/hiddll_interface.h"
 #include "shell/paint_pacer.h"
 #include "shell/scroll_bar.h"
 #include "shell/text_box.h"
@@ -152,6 +152,7 @@ QFileDialog *kx::FileDialogOnDemand::get() const {
 }
 
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::PaintPacer(this)) {
+    makeEngine();
     buildControls();
     connectHandlers();
     startUp();
@@ -371,9 +372,10 @@ void MainForm::thaw() {
 }
 
 void MainForm::closeEvent(QCloseEvent *event) {
-    // The window unloads: detach, and never refuse to close. A run or upload in progress sees
-    // the flag and ends.
+    // The window unloads: a run or upload in progress ends at once, nothing more is sent, and
+    // the window detaches; it never refuses to close.
     m_closing = true;
+    m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
     event->accept();
 }
@@ -382,6 +384,7 @@ void MainForm::on_epg_triggered() {
     // A run or upload in progress (the menu is reachable during one once a plugged notification
     // has enabled it) ends at once, as it does when the window is closed.
     m_closing = true;
+    m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
     QCoreApplication::processEvents();
     m_ended = true;

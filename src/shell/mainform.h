@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "runner/program_engine.h"
 #include "shell/settings.h"
 
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -28,8 +30,6 @@ class QTimer;
 
 namespace kx {
 class PaintPacer;
-class ProgramPass;
-struct DecodedStep;
 
 // The window's file dialog, made on first use: building it (its widgets, icons and file
 // system model) took about half of the window's start-up. Used like a QFileDialog pointer.
@@ -79,15 +79,14 @@ public:
 
     // How long a program run or upload waits for a reply before it gives up: a Run Step gets
     // its own seconds (times secondsScale) plus grace, Set Up and Store Step get grace.
-    struct ReplyLimits {
-        double secondsScale = 1.0;
-        std::chrono::milliseconds grace{10000};
-    };
+    using ReplyLimits = kx::ProgramEngine::Limits;
     ReplyLimits replyLimits;
     // True while a program run or an upload is in progress.
-    bool programCommandInProgress() const { return m_programCommand; }
+    bool programCommandInProgress() const;
     // The temporary program file of the run or upload in progress, empty when there is none.
     QString programFileName() const;
+    // Plays and stores programs; its signals tell where a run or upload stands.
+    kx::ProgramEngine &programEngine() const { return *m_engine; }
 
     // Holds the window's repaints during a program command to one per screen refresh.
     const kx::PaintPacer &paintPacer() const { return *m_paintPacer; }
@@ -162,19 +161,19 @@ private:
     void on_epg_triggered();
 
     // Program run and upload
-    enum class WaitEnd { Replied, TimedOut, Unplugged, Closing };
-    WaitEnd waitForReply(std::uint8_t code, std::chrono::milliseconds limit);
+    struct EngineLink; // the engine's report sink and view: the window's buffers and boxes
+    struct EngineLinkDeleter {
+        void operator()(EngineLink *link) const;
+    };
+    void makeEngine();
     void beginProgramCommand();
-    void sendStep(const kx::DecodedStep &step, std::uint8_t command, std::uint8_t marker);
-    void endProgramCommand(WaitEnd end, const QString &unanswered);
-    bool m_programCommand = false;
+    void endProgramCommand(kx::ProgramEngine::End end);
+    std::unique_ptr<EngineLink, EngineLinkDeleter> m_engineLink;
+    kx::ProgramEngine *m_engine = nullptr;
     bool m_closing = false;
-    // Unplug notifications, so far, of the controller that reports go to (the first attached).
-    unsigned m_unplugs = 0;
     // The controllers the window was told of and not yet told gone, in the order they came;
     // reports go to the first.
     std::vector<std::int32_t> m_controllers;
-    kx::ProgramPass *m_pass = nullptr;
     kx::PaintPacer *m_paintPacer = nullptr;
 
     kx::ReportBuffer inbuf{};

@@ -1,5 +1,7 @@
 #include "shell/paint_pacer.h"
 
+#include "device/hidlink.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
@@ -13,6 +15,35 @@ PaintPacer::PaintPacer(QWidget *window) : QObject(window), m_window(window) {
     // The repaint manager sends its requests to the top-level widget, which then draws every
     // part of the window that changed.
     window->installEventFilter(this);
+    m_due.setSingleShot(true);
+    connect(&m_due, &QTimer::timeout, this, [this] {
+        // A reply that has reached the device layer waits in a notification to the window: it
+        // is taken first, so that a drawing never comes between a reply and the next report.
+        QCoreApplication::sendPostedEvents(m_window, HidLink::DeviceNotifyMessage);
+        if (m_paused)
+            return; // resume() arms the timer again
+        if (due())
+            deliver();
+        else
+            schedule();
+    });
+}
+
+void PaintPacer::schedule() {
+    if (!m_active || !m_held || m_paused || m_due.isActive())
+        return;
+    m_due.start(untilDue());
+}
+
+void PaintPacer::pause() {
+    m_paused = true;
+}
+
+void PaintPacer::resume() {
+    if (!m_paused)
+        return;
+    m_paused = false;
+    schedule();
 }
 
 std::chrono::milliseconds PaintPacer::interval() const {
@@ -32,6 +63,10 @@ void PaintPacer::setActive(bool active) {
     if (active == m_active)
         return;
     m_active = active;
+    if (!active) {
+        m_due.stop();
+        m_paused = false;
+    }
     if (!active && m_held) {
         m_held = false;
         QCoreApplication::postEvent(m_window, new QEvent(QEvent::UpdateRequest),
@@ -69,6 +104,7 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event) {
     if (m_active && !m_delivering) {
         // The changed parts stay marked in the window; the request is made again by deliver().
         m_held = true;
+        schedule();
         return true;
     }
     m_sinceDrawn.start();

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 
 class QWidget;
@@ -18,7 +19,8 @@ public:
     // Paces the top-level window.
     explicit PaintPacer(QWidget *window);
 
-    // While active, a repaint the window asks for is held until deliver() draws it; once
+    // While active, a repaint the window asks for is held and drawn once its interval since
+    // the last drawing has passed (by a timer of the pacer's own, or by deliver()); once
     // inactive again, a held repaint goes to the window's event queue, so its last state is
     // drawn.
     void setActive(bool active);
@@ -38,11 +40,22 @@ public:
     // Draws the window now if a repaint is held.
     void deliver();
 
+    // While paused, the pacer's timer draws nothing: from a reply until the report it lets go
+    // out, drawing would hold the command back. resume() lets a held repaint be drawn when due.
+    void pause();
+    void resume();
+    bool paused() const { return m_paused; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Arms the timer for a held repaint, unless it is armed already or drawing is paused.
+    void schedule();
+
     QWidget *m_window;
+    QTimer m_due; // draws a held repaint when it is due
+    bool m_paused = false;
     bool m_active = false;
     bool m_held = false;
     bool m_delivering = false;

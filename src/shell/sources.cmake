@@ -4,6 +4,8 @@ list(APPEND KX_PROTOCOL_SOURCES
 )
 list(APPEND KX_WINDOW_SOURCES
   src/shell/mainform.cpp
+  src/shell/hiddll_interface.cpp
+  src/shell/device_link.cpp
   src/shell/paint_pacer.cpp
   src/shell/text_box.cpp
   src/shell/status_window.cpp

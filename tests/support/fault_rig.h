@@ -27,23 +27,7 @@ inline QString programOf(const QStringList &steps) {
 }
 
 // Closes every message box that shows up with its OK button and keeps its text.
-class BoxCloser : public QObject {
-public:
-    BoxCloser() {
-        m_timer.setInterval(15);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
+using BoxCloser = MessageBoxCatcher;
 
 // Ticks every 10 ms while it lives and keeps the longest time between two ticks: how long the
 // window went without handling its events.
@@ -130,6 +114,7 @@ struct FaultRig : Rig {
             form->Command6->click();
         else
             form->ucf->trigger();
+        ended = waitForCommandEnd();
         elapsedMs = clock.elapsed();
         maxGapMs = beat.maxGapMs;
     }
@@ -146,7 +131,8 @@ struct FaultRig : Rig {
 
     ReadCounter readCounter;
     int framesBefore = 0;
-    QString fileName; // the temporary program file seen during the command
+    QString fileName;   // the temporary program file seen during the command
+    bool ended = false; // the last command ended within the wait's limit
     qint64 elapsedMs = 0;
     qint64 maxGapMs = 0;
 };

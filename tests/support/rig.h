@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -57,12 +60,60 @@ struct Rig {
         const auto f = frames();
         return f.isEmpty() ? QByteArray() : f.last();
     }
+    // Waits, in the test's own event loop, until the window's run or upload is over; false when
+    // it is not over within timeoutMs.
+    bool waitForCommandEnd(int timeoutMs = 60000) const {
+        if (!form->programCommandInProgress())
+            return true;
+        QSignalSpy finished(&form->programEngine(), &kx::ProgramEngine::finished);
+        return finished.wait(timeoutMs);
+    }
+
     // An input report from the controller, as if it had answered.
     void reply(quint8 code) {
         QByteArray data(8, '\0');
         data[0] = static_cast<char>(code);
         transport->inject(device, data);
     }
+};
+
+// Catches every message box the moment it is shown (by its show event, with no polling timer
+// that could wake the event loop), keeps its text and the time it was shown, and answers it
+// with OK once the event loop is back.
+class MessageBoxCatcher : public QObject {
+public:
+    MessageBoxCatcher() { qApp->installEventFilter(this); }
+    ~MessageBoxCatcher() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+    QList<qint64> shownAtMs; // since the catcher was made
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box || m_seen.contains(box))
+            return false;
+        m_seen << box;
+        texts << box->text();
+        shownAtMs << m_clock.elapsed();
+        QPointer<QMessageBox> shown(box);
+        QTimer::singleShot(0, box, [shown] {
+            if (!shown)
+                return;
+            if (QAbstractButton *ok = shown->button(QMessageBox::Ok))
+                ok->click();
+            else
+                shown->close();
+        });
+        return false;
+    }
+
+private:
+    QList<QPointer<QMessageBox>> m_seen;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
 };
 
 // Answers the next modal window (dialog or message box) by calling handle with it. Tests use

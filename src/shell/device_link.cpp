@@ -1,6 +1,7 @@
 // The window's answers to the device notifications.
 #include "device/hidlink.h"
 #include "shell/mainform.h"
+#include "shell/paint_pacer.h"
 
 #include <algorithm>
 
@@ -29,8 +30,7 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
     // The library sends reports to the controller attached first: a run or upload ends only
     // when that one leaves (or when the window knew of none).
     const auto known = std::find(m_controllers.begin(), m_controllers.end(), pHandle);
-    if (known == m_controllers.begin())
-        ++m_unplugs;
+    const bool inUse = known == m_controllers.begin();
     if (known != m_controllers.end())
         m_controllers.erase(known);
     // Disconnected only once the last controller has gone.
@@ -39,6 +39,9 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
         freeze();
     }
     updisp();
+    // A run or upload waiting for this controller's reply ends.
+    if (inUse)
+        m_engine->unplugged();
 }
 
 void MainForm::OnChanged() {
@@ -49,7 +52,16 @@ void MainForm::OnChanged() {
 
 void MainForm::OnRead(std::int32_t pHandle) {
     if (HidLink::Read(pHandle, inbuf)) {
-        dy = static_cast<std::int16_t>(inbuf[1]); // an unsigned byte, 0 to 255
+        const std::uint8_t code = inbuf[1];
+        dy = static_cast<std::int16_t>(code); // an unsigned byte, 0 to 255
+        // No drawing between a reply and the report it lets a run or upload send: the window
+        // is drawn while the controller works. updisp handles pending events, the pacer's
+        // timer among them, before the engine has seen the reply.
+        const bool paused = m_paintPacer->paused();
+        m_paintPacer->pause();
         updisp();
+        // A run or upload waiting for this reply goes on; its next report resumes drawing.
+        if (!m_engine->replyArrived(code) && !paused)
+            m_paintPacer->resume();
     }
 }

@@ -1,6 +1,6 @@
-#include "hiddll_interface.h"
+#include "shell/hiddll_interface.h"
 
-#include "hidlink.h"
+#include "device/hidlink.h"
 #include "shell/mainform.h"
 
 #include <QPointer>

@@ -1,0 +1,49 @@
+#include "runner/program_file.h"
+
+#include "program/line_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace kx {
+
+ProgramFile::ProgramFile() = default;
+ProgramFile::~ProgramFile() = default; // the temporary file removes itself
+
+bool ProgramFile::save(const QString &text, QString *error) {
+    m_saved = text;
+    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                              QStringLiteral("/kxcontrol-program-XXXXXX.txt"));
+    m_file->setAutoRemove(true);
+    if (!m_file->open()) {
+        *error = m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+    const QByteArray bytes = fileOfProgramText(text);
+    const bool written = m_file->write(bytes) == bytes.size() && m_file->flush();
+    if (!written) {
+        *error = m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+    m_file->close();
+    return true;
+}
+
+QStringList ProgramFile::lines() const {
+    const QString fallback = m_saved + QStringLiteral("\r\n");
+    if (!m_file)
+        return readLines(fallback);
+    QFile in(m_file->fileName());
+    if (!in.open(QIODevice::ReadOnly))
+        return readLines(fallback);
+    return readLines(QString::fromLatin1(in.readAll()));
+}
+
+QString ProgramFile::fileName() const {
+    return m_file ? m_file->fileName() : QString();
+}
+
+} // namespace kx

@@ -1,0 +1,35 @@
+// The temporary program file of a run or an upload: the program text and one CR LF, one byte
+// per character, in a new private file of the system's temporary folder. It is read back once
+// per pass and exists from save() until the object's end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTemporaryFile;
+
+namespace kx {
+
+class ProgramFile {
+public:
+    ProgramFile();
+    ~ProgramFile(); // removes the file
+    ProgramFile(const ProgramFile &) = delete;
+    ProgramFile &operator=(const ProgramFile &) = delete;
+
+    // Writes text to a new file that only this user can read. On failure returns false with
+    // the reason in error, and no file is left.
+    bool save(const QString &text, QString *error);
+    // The file's lines, the title and heading included. Should the file have become
+    // unreadable, the lines of the text it was saved from.
+    QStringList lines() const;
+    // The file's path while it exists, otherwise empty.
+    QString fileName() const;
+
+private:
+    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_saved;
+};
+
+} // namespace kx
