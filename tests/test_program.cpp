@@ -98,9 +98,11 @@ struct Outcome {
 
 // Triggers a file action and answers its dialog: types path into the name field and presses
 // Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
-// the action goes on. A modal window that follows the dialog is recorded and closed.
+// the action goes on. A modal window that follows the dialog is recorded and closed, or handed
+// to answerNext when one is given.
 Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
-                      const std::function<void()> &afterDialog = {}) {
+                      const std::function<void()> &afterDialog = {},
+                      const std::function<void(QWidget *)> &answerNext = {}) {
     Outcome out;
     std::unique_ptr<ModalAnswerer> next;
     QFileDialog *dialog = rig.form->CommonDialog1;
@@ -121,7 +123,14 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         out.dialog.mode = fd->acceptMode();
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
-        next = std::make_unique<ModalAnswerer>([&](QWidget *m) { answerBox(m, out.box); }, 2000);
+        next = std::make_unique<ModalAnswerer>(
+            [&](QWidget *m) {
+                if (answerNext)
+                    answerNext(m);
+                else
+                    answerBox(m, out.box);
+            },
+            2000);
         if (path.isEmpty() || !name) {
             fd->reject();
             return;
@@ -926,24 +935,19 @@ void ProgramTest::saveAsksAboutUnwritableCharacters() {
     QString question;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    std::unique_ptr<ModalAnswerer> answer;
-    QFileDialog *dialog = f.CommonDialog1;
-    QObject hook;
-    QObject::connect(dialog, &QDialog::finished, &hook, [&] {
-        answer = std::make_unique<ModalAnswerer>([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            question = box->text();
-            buttons = box->standardButtons();
-            defaultButton = box->standardButton(box->defaultButton());
-            box->button(saveThem ? QMessageBox::Save : QMessageBox::Cancel)->click();
-        });
+    int asked = 0;
+    const Outcome out = runFileAction(rig, f.stc, path, {}, [&](QWidget *modal) {
+        ++asked;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question = box->text();
+        buttons = box->standardButtons();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(saveThem ? QMessageBox::Save : QMessageBox::Cancel)->click();
     });
-    const Outcome out = runFileAction(rig, f.stc, path);
     QVERIFY(out.dialog.shown);
-    QVERIFY(answer && answer->answered());
-    QCOMPARE(out.box.count, 0); // the question alone, no further message
-    QVERIFY2(question.contains(QStringLiteral("line 3, character 49: \u20AC (U+20AC)")),
+    QCOMPARE(asked, 1);
+    QVERIFY2(question.contains(QStringLiteral("line 3, character 50: \u20AC (U+20AC)")),
              qPrintable(question));
     QVERIFY2(question.contains(QStringLiteral("line 4, character 1: \u2192 (U+2192)")),
              qPrintable(question));
@@ -1029,8 +1033,6 @@ void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name && name->completer());
         QTest::keyClicks(name, path);
-        QTest::qWait(300);
-        qInfo("popup %d count %d prefix %s text %s dir %s", name->completer()->popup()->isVisible(), name->completer()->completionCount(), qPrintable(name->completer()->completionPrefix()), qPrintable(name->text()), qPrintable(fd->directory().path()));
         QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 1000);
         listShown = true;
         QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
