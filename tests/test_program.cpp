@@ -7,16 +7,16 @@
 #include "shell/text_box.h"
 #include "support/rig.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QListView>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -776,7 +776,7 @@ void ProgramTest::highBytesRoundTrip() {
 }
 
 void ProgramTest::openFailureKeepsTheProgram_data() {
-    QTest::addColumn<bool>("folder"); // replaced by a folder, or removed, after the dialog
+    QTest::addColumn<bool>("folder");    // replaced by a folder, or removed, after the dialog
     QTest::addColumn<QString>("reason"); // empty: the system's reason, as QFile gives it
     QTest::newRow("a folder") << true
                               << "It is a folder, not a regular file; only a regular file can "
@@ -876,22 +876,24 @@ void ProgramTest::unwritableCharacters_data() {
     QTest::addColumn<QString>("written");   // the text as it can be written
     QTest::newRow("none") << QStringLiteral("a\u00A0b\u00FF\r\n\u0000") << QStringList()
                           << QStringLiteral("a\u00A0b\u00FF\r\n\u0000");
-    QTest::newRow("euro on line 3")
-        << QStringLiteral("title\r\nheading\r\n001 : \u20AC") << QStringList{"line 3, character 7: \u20AC (U+20AC)"}
-        << QStringLiteral("title\r\nheading\r\n001 : ?");
+    QTest::newRow("euro on line 3") << QStringLiteral("title\r\nheading\r\n001 : \u20AC")
+                                    << QStringList{"line 3, character 7: \u20AC (U+20AC)"}
+                                    << QStringLiteral("title\r\nheading\r\n001 : ?");
     QTest::newRow("arrow and euro, CR and LF alone")
-        << QStringLiteral("\u2192x\rab\u20AC\ny") << QStringList{"line 1, character 1: \u2192 (U+2192)", "line 2, character 3: \u20AC (U+20AC)"}
+        << QStringLiteral("\u2192x\rab\u20AC\ny")
+        << QStringList{"line 1, character 1: \u2192 (U+2192)",
+                       "line 2, character 3: \u20AC (U+20AC)"}
         << QStringLiteral("?x\rab?\ny");
     QTest::newRow("outside the basic plane counts once")
-        << QStringLiteral("a\U0001F600b") << QStringList{"line 1, character 2: \U0001F600 (U+1F600)"}
-        << QStringLiteral("a?b");
+        << QStringLiteral("a\U0001F600b")
+        << QStringList{"line 1, character 2: \U0001F600 (U+1F600)"} << QStringLiteral("a?b");
     QTest::newRow("line separator and lone surrogate")
         << QStringLiteral("a\u2028b") + QChar(0xD800) + QStringLiteral("c")
         << QStringList{"line 1, character 2: (U+2028)", "line 1, character 4: (U+D800)"}
         << QStringLiteral("a?b?c");
-    QTest::newRow("empty lines count") << QStringLiteral("\r\n\r\n\u0100")
-                                       << QStringList{"line 3, character 1: \u0100 (U+0100)"}
-                                       << QStringLiteral("\r\n\r\n?");
+    QTest::newRow("empty lines count")
+        << QStringLiteral("\r\n\r\n\u0100") << QStringList{"line 3, character 1: \u0100 (U+0100)"}
+        << QStringLiteral("\r\n\r\n?");
 }
 
 void ProgramTest::unwritableCharacters() {
