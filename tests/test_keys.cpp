@@ -251,21 +251,19 @@ void KeysTest::scrollBarKeys_data() {
     QTest::newRow("sec: Right three times, Left once") << "sec" << rrrl << 7 << " 7";
     QTest::newRow("frq: Right three times, Left once") << "frq" << rrrl << 22 << " 22";
     QTest::newRow("maxt: Right three times, Left once") << "maxt" << rrrl << 12 << " 12 minutes";
-    QTest::newRow("sec: Down, Down, Up") << "sec"
-                                         << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
-                                         << 6 << " 6";
-    QTest::newRow("frq: Page Down twice") << "frq"
-                                          << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown}
-                                          << 22 << " 22";
+    QTest::newRow("sec: Down, Down, Up")
+        << "sec" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 6 << " 6";
+    QTest::newRow("frq: Page Down twice")
+        << "frq" << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 22 << " 22";
     QTest::newRow("frq: Page Up") << "frq" << QList<int>{Qt::Key_PageUp} << 19 << " 19";
     QTest::newRow("sec: End") << "sec" << QList<int>{Qt::Key_End} << 45 << " 45";
     QTest::newRow("sec: Home") << "sec" << QList<int>{Qt::Key_Home} << 1 << " 1";
-    QTest::newRow("maxt: End, Left") << "maxt" << QList<int>{Qt::Key_End, Qt::Key_Left} << 59
-                                     << " 59 minutes";
+    QTest::newRow("maxt: End, Left")
+        << "maxt" << QList<int>{Qt::Key_End, Qt::Key_Left} << 59 << " 59 minutes";
     QTest::newRow("maxt: Right, Home, Left stays")
         << "maxt" << QList<int>{Qt::Key_Right, Qt::Key_Home, Qt::Key_Left} << 10 << " 10 minutes";
-    QTest::newRow("frq: End, Right stays") << "frq" << QList<int>{Qt::Key_End, Qt::Key_Right}
-                                           << 40 << " 40";
+    QTest::newRow("frq: End, Right stays")
+        << "frq" << QList<int>{Qt::Key_End, Qt::Key_Right} << 40 << " 40";
 }
 
 void KeysTest::scrollBarKeys() {

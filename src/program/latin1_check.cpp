@@ -12,7 +12,8 @@ template <typename Fn> void forEachCharacter(const QString &text, Fn fn) {
     for (qsizetype i = 0; i < n;) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            const bool crlf = c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n');
+            const bool crlf =
+                c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n');
             fn(line, column + 1, char32_t(c.unicode()), crlf ? 2 : 1);
             i += crlf ? 2 : 1;
             ++line;
@@ -68,7 +69,8 @@ QString describe(const UnwritableCharacter &c) {
         .arg(c.line)
         .arg(c.column)
         .arg(shown)
-        .arg(QStringLiteral("%1").arg(static_cast<uint>(c.code), 4, 16, QLatin1Char('0')).toUpper());
+        .arg(
+            QStringLiteral("%1").arg(static_cast<uint>(c.code), 4, 16, QLatin1Char('0')).toUpper());
 }
 
 } // namespace kx

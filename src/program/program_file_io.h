@@ -1,7 +1,7 @@
-// Reading and writing program files. Open reads only a regular file, and only up to a bound far above
-// any real program (a program of 100 steps takes about 5 KB): a pipe would hold the window until
-// something wrote into it, a device such as /dev/zero never ends, and a file of gigabytes would
-// freeze the window while it loads and again at every run.
+// Reading and writing program files. Open reads only a regular file, and only up to a bound far
+// above any real program (a program of 100 steps takes about 5 KB): a pipe would hold the window
+// until something wrote into it, a device such as /dev/zero never ends, and a file of gigabytes
+// would freeze the window while it loads and again at every run.
 #pragma once
 
 #include <QByteArray>
@@ -15,9 +15,9 @@ struct ProgramFileRead {
     enum class Result { Read, CannotOpen, NotARegularFile, TooLarge, CannotRead };
     Result result = Result::CannotOpen;
     QByteArray bytes; // the file's bytes when Read
-    qint64 size = 0;  // TooLarge: the file's size; -1 when it told none and held more than the bound
-    QString reason;   // CannotOpen, CannotRead: the system's account of the failure
-    QString kind;     // NotARegularFile: what it is instead ("a folder", "a pipe", ...)
+    qint64 size = 0; // TooLarge: the file's size; -1 when it told none and held more than the bound
+    QString reason;  // CannotOpen, CannotRead: the system's account of the failure
+    QString kind;    // NotARegularFile: what it is instead ("a folder", "a pipe", ...)
 };
 
 // Opens path without waiting (a pipe without a writer does not block), looks at what it is, and

@@ -184,14 +184,14 @@ void MainForm::buildControls() {
     rn = button(client, "rn", QStringLiteral("Test Step"), 5400, 6840, 1215, 375);
     rn->setToolTip(QStringLiteral("Test Current settings"));
 
-    Check1 = outOfView(place(new QCheckBox(QStringLiteral("Last Step"), client), "Check1", 7320,
-                             8880, 1095, 255));
+    Check1 = outOfView(
+        place(new QCheckBox(QStringLiteral("Last Step"), client), "Check1", 7320, 8880, 1095, 255));
     Command1 =
         outOfView(button(client, "Command1", QStringLiteral("Read "), 8640, 8040, 1215, 375));
     Command2 = outOfView(button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375));
     Command3 = outOfView(button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375));
-    Command4 = outOfView(
-        button(client, "Command4", QStringLiteral("set up to 0"), 7320, 8040, 1215, 375));
+    Command4 =
+        outOfView(button(client, "Command4", QStringLiteral("set up to 0"), 7320, 8040, 1215, 375));
 
     Frame3 = frame(client, "Frame3", QString(), 7200, 120, 3615, 7695);
     Command7 = button(Frame3, "Command7", QStringLiteral("Save Step"), 120, 240, 975, 255);
@@ -295,10 +295,10 @@ void MainForm::buildControls() {
 
     // Keyboard order: the settings frame top to bottom, "Test Step", the program frame. The
     // controls below the client area take no focus and stand in no order.
-    QWidget *order[] = {pwr[0], pwr[1], pwr[2],   pwr[3], sectxt,   sec,       dcw[0],
-                        dcw[1], frqtxt, frq,      MK[0],  MK[1],    MK[2],     MK[3],
-                        mt,     maxt,   Command5, dsp,    rn,       Command7,  Command11,
-                        Command6, prg,  stp,      lp};
+    QWidget *order[] = {pwr[0],   pwr[1], pwr[2],   pwr[3], sectxt, sec,      dcw[0],
+                        dcw[1],   frqtxt, frq,      MK[0],  MK[1],  MK[2],    MK[3],
+                        mt,       maxt,   Command5, dsp,    rn,     Command7, Command11,
+                        Command6, prg,    stp,      lp};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
