@@ -579,11 +579,12 @@ void ProgramTest::stepLimit() {
     Rig rig;
     MainForm &f = *rig.form;
     {
-        // No step up to the hundredth is refused: a box here would be a limit set too low.
-        UnexpectedModals unexpected;
+        // No step up to the hundredth is refused: a box here would be a limit set too low. It
+        // is answered as it shows, so that a wrong limit fails the test instead of hanging it.
+        MessageBoxCatcher unexpected;
         for (int i = 0; i < 100; ++i)
             f.Command7->click();
-        QCOMPARE(unexpected.seen, QStringList());
+        QCOMPARE(unexpected.texts, QStringList());
     }
     const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 102);

@@ -144,28 +144,4 @@ private:
     bool m_answered = false;
 };
 
-// Closes every modal window that shows up while it lives, and keeps its title and text: for
-// the stretches of a test where no modal window is expected, so that one shown by mistake
-// fails the test at once instead of waiting for an answer that never comes.
-class UnexpectedModals : public QObject {
-public:
-    UnexpectedModals() {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                QString text = modal->windowTitle();
-                if (auto *box = qobject_cast<QMessageBox *>(modal))
-                    text += QStringLiteral(": ") + box->text();
-                seen << text;
-                modal->close();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
 } // namespace kxtest
