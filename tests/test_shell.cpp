@@ -470,10 +470,12 @@ void ShellTest::twoPlugsInARow() {
 }
 
 void ShellTest::reportBeforeReadsAreArmed() {
-    // A reply that reaches the device layer before start-up's read notification is armed is
-    // announced once it is: it shows now, and the next reply shows as itself, not one behind.
-    Rig rig(true, false);
+    // A reply that reaches the device layer after the controller arrives but before the window
+    // has armed read notification is announced once it is: it shows now, and the next reply
+    // shows as itself, not one behind.
+    Rig rig(false);
     MainForm &f = *rig.form;
+    rig.device = rig.transport->plug(); // the arrival's notifications wait in the event queue
     QByteArray early(8, '\0');
     early[0] = 11;
     emit rig.transport->inputReport(rig.device, early);
