@@ -185,7 +185,8 @@ void KeysTest::keysDuringARunStayInView() {
     f.Command6->click();
     QTRY_VERIFY(rig.idle());
     QVERIFY(pressed);
-    QVERIFY2(!outOfView(f).contains(QApplication::focusWidget()), qPrintable(focusAfterTab));
+    // Loop is disabled during a run: Tab from Stop goes round to the first power option.
+    QCOMPARE(focusAfterTab, QStringLiteral("pwr0"));
     QCOMPARE(hexList(rig.frames()),
              QStringList({"00 03 01 0A 00 64 14 1F 00", "00 03 02 05 01 64 08 0B 00"}));
 }
