@@ -2,20 +2,27 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace kx {
 
 FramedTextBox::FramedTextBox(QWidget *parent) : QPlainTextEdit(parent) {
-    setViewportMargins(1, 1, 1, 1);
+    viewport()->setAutoFillBackground(false);
 }
 
 bool FramedTextBox::event(QEvent *event) {
-    if (event->type() == QEvent::Paint) {
-        // The box's own paint draws the frame; the margin round the text area goes under it.
-        QPainter painter(this);
-        painter.fillRect(contentsRect(), palette().brush(QPalette::Base));
-    }
-    return QPlainTextEdit::event(event);
+    if (event->type() != QEvent::Paint)
+        return QPlainTextEdit::event(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().brush(QPalette::Base));
+    // The window's backing store starts on a whole device pixel; the box's clip starts on the
+    // one its origin rounds to. The frame is drawn from there.
+    const qreal dpr = devicePixelRatioF();
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * dpr;
+    painter.translate((std::round(origin.x()) - origin.x()) / dpr,
+                      (std::round(origin.y()) - origin.y()) / dpr);
+    drawFrame(&painter);
+    return true;
 }
 
 } // namespace kx

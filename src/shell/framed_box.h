@@ -1,8 +1,10 @@
 // A multi-line text box whose frame stays whole at every scale of the display. At a fractional
-// scale (1.25, 1.5) the text area, a child widget filled with the box's base colour, is rounded
-// out to whole device pixels and painted over the frame's inner lines, which the style draws
-// straddling the box's edge. Here the text area keeps one pixel clear of the frame on each side,
-// and the box fills that margin with the base colour itself, under the frame.
+// scale (1.25, 1.5) a box can start in the middle of a device pixel. Two things then eat its
+// frame: the text area, a child widget that fills itself with the base colour, is rounded out
+// to whole device pixels and covers the frame's inner lines; and the frame's lines, one device
+// pixel thin, fall on the pixel row the box's own clip leaves out. Here the text area draws
+// only the text, the box fills its inside itself, and the frame is drawn moved onto the whole
+// device pixels the box covers.
 #pragma once
 
 #include <QPlainTextEdit>
