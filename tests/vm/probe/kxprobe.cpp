@@ -3,7 +3,9 @@
 // every named widget's state and screen position to the file named by KX_PROBE_FILE, one line
 //   name enabled x y w h [text]
 // with x, y the widget's top left corner in screen coordinates, text percent-encoded for text
-// boxes, and for menus and menu bars one line per named action. The test clicks with real X
+// boxes, and for menus and menu bars one line per named action; a last line
+//   focus NAME
+// names the widget that has the keyboard focus ("-" for none). The test clicks with real X
 // input (xdotool) at those positions, so the program sees nothing a user could not do.
 
 #include <QAbstractButton>
@@ -84,6 +86,10 @@ private:
                 extra = QString::number(s->value());
             out += line(w->objectName(), w->isEnabled(), screen, extra);
         }
+        const QWidget *focus = QApplication::focusWidget();
+        out += QStringLiteral("focus %1\n")
+                   .arg(focus && !focus->objectName().isEmpty() ? focus->objectName()
+                                                                : QStringLiteral("-"));
         if (out == m_last)
             return;
         QSaveFile f(m_file);
