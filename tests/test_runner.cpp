@@ -127,6 +127,8 @@ private slots:
     void loopOverProgramWithoutStepsEnds();
     void upload_data();
     void upload();
+    void boxGetsBackCharactersTheFileCannotHold_data();
+    void boxGetsBackCharactersTheFileCannotHold();
     void uploadEmptiesTheStatusFirst();
     void stopDoesNotShortenUpload();
     void unansweredWaitEnds_data();
@@ -380,6 +382,24 @@ void RunnerTest::upload() {
     QVERIFY(rig.idle());
     if (expected.size() > 1)
         QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::boxGetsBackCharactersTheFileCannotHold_data() {
+    unplugDuringCommand_data();
+}
+
+void RunnerTest::boxGetsBackCharactersTheFileCannotHold() {
+    // The temporary program file holds one byte per character; the box gets back its own
+    // text, not the file's "?".
+    QFETCH(int, command);
+    RunnerRig rig;
+    const QString text =
+        program({L1 + QStringLiteral(" \u20AC"), QStringLiteral("\u2192 note"), L2});
+    rig.setProgram(text);
+    rig.start(static_cast<Command>(command));
+    QVERIFY(rig.ended);
+    QCOMPARE(rig.sent().size(), command == int(Command::Upload) ? 3 : 2);
+    QCOMPARE(rig.programText(), text);
 }
 
 void RunnerTest::uploadEmptiesTheStatusFirst() {
