@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1032,11 +1033,18 @@ void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
     bool listShown = false;
     ModalAnswerer answerer([&](QWidget *modal) {
         auto *fd = qobject_cast<QFileDialog *>(modal);
+        // A check that fails below returns early: the dialog is cancelled then, so that the
+        // test ends instead of waiting on it.
+        const auto cancelLeftOpen = qScopeGuard([modal] {
+            if (modal->isVisible())
+                modal->close();
+        });
         QVERIFY(fd);
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name && name->completer());
         QTest::keyClicks(name, path);
-        QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 1000);
+        // The folder's names are read on a thread of their own: slow under the sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 10000);
         listShown = true;
         QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
         if (fd->isVisible()) // the list took the first Return
