@@ -1042,8 +1042,13 @@ void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
         QVERIFY(fd);
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name && name->completer());
+        // The folder's names are read on a thread of their own; once they are in, typing
+        // the path makes the name field offer the two that match.
+        fd->setDirectory(dir.path());
+        auto *list = fd->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()) == 2, 10000);
         QTest::keyClicks(name, path);
-        // The folder's names are read on a thread of their own: slow under the sanitizers.
         QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 10000);
         listShown = true;
         QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
