@@ -21,7 +21,24 @@ install(FILES ${kx_packaging}/${KX_APP_ID}.desktop DESTINATION share/application
 install(FILES ${kx_packaging}/${KX_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${KX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kxcontrol)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png DESTINATION share/doc/kxcontrol/docs)
+
+# kxctl's manual page (compressed, as Debian keeps them) and its bash completion.
+if(TARGET kxctl)
+  find_program(KX_GZIP gzip REQUIRED)
+  set(KX_VERSION ${PROJECT_VERSION})
+  configure_file(${kx_packaging}/kxctl.1 ${CMAKE_BINARY_DIR}/packaging/kxctl.1 @ONLY)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/packaging/kxctl.1.gz
+    COMMAND ${KX_GZIP} -9nc ${CMAKE_BINARY_DIR}/packaging/kxctl.1 > ${CMAKE_BINARY_DIR}/packaging/kxctl.1.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/kxctl.1
+    VERBATIM)
+  add_custom_target(kxctl_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/kxctl.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/kxctl.1.gz DESTINATION share/man/man1)
+  install(FILES ${kx_packaging}/kxctl.bash-completion
+          DESTINATION share/bash-completion/completions RENAME kxctl)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/docs/window.png ${CMAKE_SOURCE_DIR}/docs/window-run.png
+              ${CMAKE_SOURCE_DIR}/docs/timeline.png DESTINATION share/doc/kxcontrol/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kxcontrol)
@@ -33,6 +50,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "channels, tests them on the device (USB 04d8:fef3), collects them as program\n"
     "steps, keeps programs as .kxc text files, plays a program on the device step by\n"
     "step, stores it in the device and sets its master run time.\n"
+    "kxctl does the same from a terminal or a script, without a display.\n"
     "The package gives the person at the desk access to the device through a udev\n"
     "rule, and brings kx-device-sim, which stands in for the device where /dev/uhid\n"
     "exists.")
@@ -59,4 +77,11 @@ if(BUILD_TESTING AND NOT KX_SANITIZE)
   add_test(NAME package
     COMMAND ${kx_packaging}/test-package.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
   set_tests_properties(package PROPERTIES LABELS package TIMEOUT 600)
+endif()
+
+# kxctl's bash completion offers what kxctl takes.
+if(BUILD_TESTING AND TARGET kxctl)
+  add_test(NAME cli_completion
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/cli_completion.sh ${kx_packaging}/kxctl.bash-completion
+            $<TARGET_FILE:kxctl>)
 endif()

@@ -86,11 +86,16 @@ expected=$(
     sort <<EOF
 ./usr/bin/kx-device-sim
 ./usr/bin/kxcontrol
+./usr/bin/kxctl
 ./usr/lib/udev/rules.d/70-kxcontrol.rules
 ./usr/share/applications/$app_id.desktop
+./usr/share/bash-completion/completions/kxctl
 ./usr/share/doc/kxcontrol/README.md
+./usr/share/doc/kxcontrol/docs/timeline.png
+./usr/share/doc/kxcontrol/docs/window-run.png
 ./usr/share/doc/kxcontrol/docs/window.png
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+./usr/share/man/man1/kxctl.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
 EOF
 )
@@ -188,6 +193,36 @@ rule_faults=$(awk '
     printf '%s\n' "$rule_faults" | sed 's/^/      /'
 }
 
+# --- kxctl's manual page and bash completion ----------------------------------------------
+page=$root/usr/share/man/man1/kxctl.1.gz
+if gzip -t "$page" 2>/dev/null && zcat "$page" | grep -q '^\.TH KXCTL 1 .*kxcontrol '"$version"; then
+    ok "kxctl.1.gz is a gzip'ed manual page of section 1 for version $version"
+else
+    bad "kxctl.1.gz is not a gzip'ed section 1 page naming version $version"
+fi
+if command -v groff >/dev/null 2>&1; then
+    # Warnings of the formatter (unknown macros, bad escapes) are faults of the page.
+    if out=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1) && [ -z "$out" ]; then
+        ok "groff formats kxctl.1 without a warning"
+    else
+        bad "groff warns about kxctl.1:"
+        printf '%s\n' "$out" | sed 's/^/      /'
+    fi
+else
+    skip "groff is not installed: the manual page is not formatted"
+fi
+if command -v lexgrog >/dev/null 2>&1; then
+    # What man -k and whatis show: the NAME section must be readable.
+    check "lexgrog reads the NAME section of kxctl.1" lexgrog "$page"
+fi
+completion=$root/usr/share/bash-completion/completions/kxctl
+if bash -n "$completion" 2>/dev/null &&
+    bash -c 'source "$1" && complete -p kxctl' _ "$completion" 2>/dev/null | grep -q ' kxctl$'; then
+    ok "the bash completion parses and completes kxctl"
+else
+    bad "the bash completion does not parse or does not complete kxctl"
+fi
+
 # --- maintainer scripts -----------------------------------------------------------------------
 for s in postinst postrm; do
     [ "$(stat -c %a "$ctrl/$s" 2>/dev/null)" = 755 ] && ok "$s is there with mode 755" ||
@@ -240,7 +275,7 @@ expect_maint "postrm on remove where no udevd runs: reloads, succeeds" \
 
 # --- binaries ---------------------------------------------------------------------------------
 # Every library a binary links to directly must come from a package in Depends.
-for b in kxcontrol kx-device-sim; do
+for b in kxcontrol kxctl kx-device-sim; do
     bin=$root/usr/bin/$b
     lddout=$(ldd "$bin" 2>&1) || true
     if printf '%s\n' "$lddout" | grep -q 'not found'; then
@@ -293,6 +328,19 @@ else
         else
             bad "installed kxcontrol ended with status $status:"
             sed 's/^/      /' "$work/run.log"
+        fi
+        # kxctl needs no display: with no controller attached it says so and gives status 3.
+        status=0
+        env -i PATH=/usr/bin:/bin HOME="$work" /usr/bin/kxctl list >"$work/kxctl.out" \
+            2>"$work/kxctl.err" || status=$?
+        if [ "$status" = 3 ] && [ ! -s "$work/kxctl.out" ] &&
+            grep -q '^kxctl: no controller is attached' "$work/kxctl.err"; then
+            ok "installed kxctl runs without a display (list: no controller, status 3)"
+        elif [ "$status" = 0 ] || [ "$status" = 4 ]; then
+            skip "installed kxctl list: a controller is attached here (status $status)"
+        else
+            bad "installed kxctl list ended with status $status:"
+            sed 's/^/      /' "$work/kxctl.out" "$work/kxctl.err"
         fi
         status=0
         /usr/bin/kx-device-sim --no-such-option >/dev/null 2>"$work/sim.log" || status=$?

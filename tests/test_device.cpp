@@ -77,6 +77,8 @@ private slots:
     void reportQueueIsBounded();
     void writeWithoutDeviceSendsNothing();
     void disconnectEndsNotificationsAndRepeats();
+    void itemsPathsAndWritesByHandle();
+    void enumeratedFollowsTheFirstListing();
 
     void modelReplies_data();
     void modelReplies();
@@ -284,6 +286,75 @@ void DeviceTest::disconnectEndsNotificationsAndRepeats() {
     emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
     QCoreApplication::processEvents();
     QVERIFY(r.notes.isEmpty());
+}
+
+void DeviceTest::itemsPathsAndWritesByHandle() {
+    Linked<kx::EmulatedTransport> link;
+    kx::EmulatedTransport *em = link.transport;
+    QCOMPARE(HidLink::GetItemCount(), 0);
+    QCOMPARE(HidLink::GetItem(0), 0);
+    const QString a = em->plug();
+    const QString b = em->plug();
+    QCOMPARE(HidLink::GetItemCount(), 2);
+    const int ha = HidLink::GetItem(0), hb = HidLink::GetItem(1);
+    QVERIFY(ha != 0 && hb != 0 && ha != hb);
+    QCOMPARE(HidLink::GetItem(2), 0);
+    QCOMPARE(HidLink::GetItem(-1), 0);
+    QCOMPARE(HidLink::GetDevicePath(ha), a);
+    QCOMPARE(HidLink::GetDevicePath(hb), b);
+
+    // Write goes to the device of the handle, not to the first one.
+    const kx::ReportBuffer out{0x7F, 6, 17, 0, 0, 0, 0, 0, 0};
+    QVERIFY(HidLink::Write(hb, out));
+    QCOMPARE(em->frames(a).size(), 0);
+    QCOMPARE(em->frames(b), QList<QByteArray>{data8({0, 6, 17, 0, 0, 0, 0, 0, 0})});
+
+    // After an unplug the item is gone, the path still answers and nothing is written.
+    em->unplug(b);
+    QCOMPARE(HidLink::GetItemCount(), 1);
+    QCOMPARE(HidLink::GetItem(0), ha);
+    QCOMPARE(HidLink::GetDevicePath(hb), b);
+    QVERIFY(!HidLink::Write(hb, out));
+    QVERIFY(!HidLink::Write(0, out));
+    QCOMPARE(em->frames(b).size(), 1);
+}
+
+void DeviceTest::enumeratedFollowsTheFirstListing() {
+    auto t = std::make_unique<kx::EmulatedTransport>();
+    kx::EmulatedTransport *em = t.get();
+    const QString usable = em->plug();
+    const QString refused = em->plugRefused();
+    QStringList events;
+    QObject::connect(em, &kx::Transport::deviceArrived, em,
+                     [&](const QString &p) { events << QStringLiteral("arrived ") + p; });
+    QObject::connect(em, &kx::Transport::deviceRefused, em,
+                     [&](const QString &p) { events << QStringLiteral("refused ") + p; });
+    QObject::connect(em, &kx::Transport::enumerated, em,
+                     [&] { events << QStringLiteral("enumerated"); });
+    HidLink::installTransport(std::move(t));
+    Receiver r;
+    HidLink::Connect(&r);
+    // The listing is reported at once; its end comes through the event loop.
+    QCOMPARE(events, (QStringList{QStringLiteral("arrived ") + usable,
+                                  QStringLiteral("refused ") + refused}));
+    QSignalSpy enumerated(em, &kx::Transport::enumerated);
+    QVERIFY(enumerated.wait(2000));
+    QCOMPARE(events.last(), QStringLiteral("enumerated"));
+    // The refused device is no item of the library, takes no report and leaves unannounced.
+    QCOMPARE(HidLink::GetItemCount(), 1);
+    QCOMPARE(HidLink::GetDevicePath(HidLink::GetItem(0)), usable);
+    QVERIFY(!em->write(refused, data8({0, 2, 0, 0, 0, 0, 0, 0, 0})));
+    em->unplug(refused);
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes, (QList<QPair<int, int>>{{HidLink::CodePlugged, HidLink::GetItem(0)},
+                                              {HidLink::CodeChanged, 0}}));
+    // Once per start.
+    QTest::qWait(20);
+    QCOMPARE(events.count(QStringLiteral("enumerated")), 1);
+    HidLink::Disconnect();
+    HidLink::Connect(&r);
+    QVERIFY(enumerated.wait(2000));
+    QCOMPARE(events.count(QStringLiteral("enumerated")), 2);
 }
 
 void DeviceTest::modelReplies_data() {

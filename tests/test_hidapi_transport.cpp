@@ -119,6 +119,10 @@ struct Recorder {
                          });
         QObject::connect(&t, &HidapiTransport::diagnostic, &t,
                          [this](const QString &m) { diagnostics << m; });
+        QObject::connect(&t, &HidapiTransport::deviceRefused, &t,
+                         [this](const QString &p) { events << QStringLiteral("refused ") + p; });
+        QObject::connect(&t, &HidapiTransport::enumerated, &t,
+                         [this] { events << QStringLiteral("enumerated"); });
     }
     int count(const QString &prefix) const {
         int n = 0;
@@ -152,6 +156,7 @@ class TestHidapiTransport : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void enumeratedWithNothingAttached();
     void arrivalsAndRemovals_data();
     void arrivalsAndRemovals();
     void writeReplyRead_data();
@@ -172,6 +177,17 @@ void TestHidapiTransport::initTestCase() {
             QFAIL("/dev/uhid is missing");
         QSKIP("needs /dev/uhid; runs in the test machine (tests/vm)");
     }
+}
+
+void TestHidapiTransport::enumeratedWithNothingAttached() {
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+    QVERIFY(r.events.isEmpty()); // after start() has returned
+    QSignalSpy enumerated(&t, &HidapiTransport::enumerated);
+    QVERIFY(enumerated.wait(2000));
+    QCOMPARE(r.events, QStringList{QStringLiteral("enumerated")});
+    t.stop();
 }
 
 void TestHidapiTransport::arrivalsAndRemovals_data() {
@@ -197,8 +213,11 @@ void TestHidapiTransport::arrivalsAndRemovals() {
     t.start();
     t.start(); // a second start changes nothing
     QCOMPARE(t.watchSource(), source);
+    // The end of the first listing follows its device's arrival.
     QTRY_COMPARE_WITH_TIMEOUT(
-        r.events, QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3")},
+        r.events,
+        (QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("enumerated")}),
         3000);
 
     Sim later;
@@ -206,6 +225,7 @@ void TestHidapiTransport::arrivalsAndRemovals() {
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
     QCOMPARE(r.events.last(), QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3"));
+    QCOMPARE(r.count(QStringLiteral("enumerated")), 1); // once per start
     QCOMPARE(t.openPaths().size(), 2);
 
     before.unplug();
@@ -354,7 +374,7 @@ void TestHidapiTransport::unplugWhileReplyAwaited() {
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
     QCOMPARE(r.events,
              (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("removed ") + node}));
+                          QStringLiteral("enumerated"), QStringLiteral("removed ") + node}));
     QVERIFY(!t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
     QVERIFY(t.openPaths().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 2000);
@@ -381,8 +401,10 @@ void TestHidapiTransport::replugGetsANewDevice() {
     const QString second = sim->waitForNode();
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
+    // Nothing was attached at the start: the first listing ended before the first arrival.
     QCOMPARE(r.events,
-             (QStringList{QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+             (QStringList{QStringLiteral("enumerated"),
+                          QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
                           QStringLiteral("removed ") + first,
                           QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}));
     // The new node works; the kernel may have given it the old name.
@@ -475,11 +497,15 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QVERIFY(message.contains(QLatin1String("udevadm control --reload-rules")));
     QVERIFY(message.contains(QLatin1String("udevadm trigger --subsystem-match=hidraw")));
     QCOMPARE(r.count(QStringLiteral("arrived")), 0);
+    // The refusal is reported for the node, and the first listing ends only with it.
+    QCOMPARE(r.events,
+             (QStringList{QStringLiteral("refused ") + node, QStringLiteral("enumerated")}));
     QVERIFY(!t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
 
     // Told once: the polling and later scans do not repeat it.
     QTest::qWait(700);
     QCOMPARE(r.diagnostics.size(), 1);
+    QCOMPARE(r.count(QStringLiteral("refused")), 1);
     t.stop();
     QCOMPARE(t.workerCount(), 0);
 }

@@ -965,6 +965,8 @@ void ProgramTest::saveAsksAboutUnwritableCharacters() {
                       : QByteArray("the file as it was\r\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program.kxc")});
     QCOMPARE(kx::textOf(f.prg), program); // the box keeps what was typed
+    // and still differs from the file: it holds characters the file has as "?".
+    QVERIFY(f.prg->document()->isModified());
 }
 
 void ProgramTest::openShowsFilesWithoutTheSuffix() {

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextBlock>
@@ -272,7 +273,10 @@ void ShellTest::windowAndMenus() {
     QCOMPARE(f.windowTitle(), QStringLiteral(" KX Version 1.0 Build .002"));
     QWidget *client = f.centralWidget();
     QCOMPARE(client->size(), QSize(725, 531));
-    QCOMPARE(f.size(), QSize(725, 531 + f.menuBar()->height()));
+    // The status bar adds its height below the client area.
+    QVERIFY(f.statusBar()->height() > 0);
+    QCOMPARE(f.statusBar()->geometry().top(), client->geometry().bottom() + 1);
+    QCOMPARE(f.size(), QSize(725, 531 + f.menuBar()->height() + f.statusBar()->height()));
     QCOMPARE(f.minimumSize(), f.maximumSize()); // the window keeps its designed size
 
     // The six controls below the client area are out of view.
@@ -284,9 +288,10 @@ void ShellTest::windowAndMenus() {
     QVERIFY(client->rect().contains(f.rn->geometry()));
 
     const QList<QAction *> bar = f.menuBar()->actions();
-    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.size(), 3);
     QCOMPARE(bar[0]->text(), QStringLiteral("Program"));
     QCOMPARE(bar[1]->text(), QStringLiteral("Upload"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("View"));
     QStringList items;
     for (QAction *a : f.pgc->actions())
         items << a->objectName() + QLatin1Char('=') + a->text();

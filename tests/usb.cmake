@@ -21,7 +21,8 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 110
             ${CMAKE_CURRENT_LIST_DIR}/vm/guest-tests.sh
             $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>
-            $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins)
+            $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins
+            $<TARGET_FILE:kxctl>)
   # Where qemu or the kernel package cannot be had the step says so and is skipped.
   set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

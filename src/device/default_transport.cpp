@@ -1,5 +1,7 @@
 #include "default_transport.h"
 
+#include <QMetaObject>
+
 #ifdef KX_HAVE_HIDAPI
 #include "hidapi_transport.h"
 #endif
@@ -11,7 +13,9 @@ namespace {
 // Where the program is built without hidapi it sees no devices.
 class NoDevices final : public Transport {
 public:
-    void start() override {}
+    void start() override {
+        QMetaObject::invokeMethod(this, &Transport::enumerated, Qt::QueuedConnection);
+    }
     void stop() override {}
     bool write(const QString &, const QByteArray &) override { return false; }
 };

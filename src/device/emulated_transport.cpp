@@ -20,7 +20,20 @@ void EmulatedTransport::start() {
     ++m_starts;
     for (auto &[path, dev] : m_devices)
         if (dev->plugged)
-            emit deviceArrived(path, dev->vendorId, dev->productId);
+            announce(path, *dev);
+    // As on real devices, the end of the first listing comes through the event loop.
+    const int starts = m_starts;
+    QTimer::singleShot(0, this, [this, starts] {
+        if (m_started && m_starts == starts)
+            emit enumerated();
+    });
+}
+
+void EmulatedTransport::announce(const QString &path, const Device &dev) {
+    if (dev.refused)
+        emit deviceRefused(path);
+    else
+        emit deviceArrived(path, dev.vendorId, dev.productId);
 }
 
 void EmulatedTransport::stop() {
@@ -37,9 +50,21 @@ QString EmulatedTransport::plug(quint16 vendorId, quint16 productId) {
     dev->vendorId = vendorId;
     dev->productId = productId;
     dev->model.setTimeScale(m_timeScale);
-    m_devices.emplace(path, std::move(dev));
+    auto &added = *m_devices.emplace(path, std::move(dev)).first->second;
     if (m_started)
-        emit deviceArrived(path, vendorId, productId);
+        announce(path, added);
+    return path;
+}
+
+QString EmulatedTransport::plugRefused(quint16 vendorId, quint16 productId) {
+    const QString path = QStringLiteral("emu://%1").arg(m_nextId++);
+    auto dev = std::make_unique<Device>();
+    dev->vendorId = vendorId;
+    dev->productId = productId;
+    dev->refused = true;
+    auto &added = *m_devices.emplace(path, std::move(dev)).first->second;
+    if (m_started)
+        announce(path, added);
     return path;
 }
 
@@ -50,7 +75,7 @@ void EmulatedTransport::replug(const QString &path) {
     it->second->plugged = true;
     ++it->second->generation;
     if (m_started)
-        emit deviceArrived(path, it->second->vendorId, it->second->productId);
+        announce(path, *it->second);
 }
 
 void EmulatedTransport::unplug(const QString &path) {
@@ -60,7 +85,7 @@ void EmulatedTransport::unplug(const QString &path) {
     it->second->plugged = false;
     ++it->second->generation;
     it->second->held.clear();
-    if (m_started)
+    if (m_started && !it->second->refused)
         emit deviceRemoved(path);
 }
 
@@ -71,7 +96,7 @@ bool EmulatedTransport::isPlugged(const QString &path) const {
 
 bool EmulatedTransport::write(const QString &path, const QByteArray &report9) {
     auto it = m_devices.find(path);
-    if (!m_started || it == m_devices.end() || !it->second->plugged)
+    if (!m_started || it == m_devices.end() || !it->second->plugged || it->second->refused)
         return false;
     Device &dev = *it->second;
     dev.frames.append(report9);

@@ -30,6 +30,9 @@ public:
 
     // Attaches a new device and returns its path. Announced at once when started.
     QString plug(quint16 vendorId = 0x04D8, quint16 productId = 0xFEF3);
+    // Attaches a device that this user may not open: reported through deviceRefused, never
+    // announced, written to or removed.
+    QString plugRefused(quint16 vendorId = 0x04D8, quint16 productId = 0xFEF3);
     // Detaches the device; replies it still owed are never delivered.
     void unplug(const QString &path);
     // Attaches an unplugged device again under the same path (the library gives it a new handle).
@@ -63,6 +66,7 @@ private:
         kxsim::DeviceModel model;
         QList<QByteArray> frames;
         bool plugged = true;
+        bool refused = false;
         unsigned generation = 0; // raised on unplug and stop; stale replies compare unequal
         FaultPlan plan;
         std::vector<FaultPlan::Fault> applied;
@@ -77,6 +81,7 @@ private:
         };
         std::vector<Held> held; // replies held back until the next reply has gone out
     };
+    void announce(const QString &path, const Device &dev);
     // report: the written report this is the reply to, 0 for anything else.
     void deliver(const QString &path, unsigned generation, const QByteArray &data, int report = 0);
     void applyFaults(const QString &path, Device &dev, int report,

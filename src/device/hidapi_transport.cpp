@@ -211,12 +211,30 @@ void HidapiTransport::start() {
     // by one of the two (and deduplicated by path if by both).
     startWatch();
     scan(false);
+    // The devices of the first listing are announced once their workers have opened them (or
+    // refused, once the open attempts are over); enumerated follows the last of them.
+    m_listing.clear();
+    for (const auto &[path, device] : m_devices)
+        m_listing.insert(device->id);
+    m_listingPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { listingSettled(0); }, Qt::QueuedConnection);
+}
+
+void HidapiTransport::listingSettled(quint64 id) {
+    m_listing.erase(id);
+    if (m_listingPending && m_started && m_listing.empty()) {
+        m_listingPending = false;
+        emit enumerated();
+    }
 }
 
 void HidapiTransport::stop() {
     if (!m_started)
         return;
     m_started = false;
+    m_listing.clear();
+    m_listingPending = false;
     stopWatch();
     for (auto &[path, device] : m_devices) {
         std::lock_guard guard(device->shared->lock);
@@ -525,6 +543,7 @@ void HidapiTransport::workerOpened(quint64 id) {
         return;
     d->state = Device::Open;
     emit deviceArrived(d->path, m_options.vendorId, m_options.productId);
+    listingSettled(id);
 }
 
 void HidapiTransport::workerInaccessible(quint64 id) {
@@ -532,10 +551,12 @@ void HidapiTransport::workerInaccessible(quint64 id) {
     if (!d)
         return;
     d->state = Device::Inaccessible;
+    emit deviceRefused(d->path);
     if (!m_diagnosed) {
         m_diagnosed = true;
         emit diagnostic(permissionAdvice(d->path));
     }
+    listingSettled(id);
 }
 
 void HidapiTransport::workerGone(quint64 id) {
@@ -556,6 +577,7 @@ void HidapiTransport::workerLost(quint64 id) {
 void HidapiTransport::workerFinished(quint64 id) {
     // A worker that ended on its own (open failed, device lost) is joined here; its entry, if
     // still listed, stays until the node disappears, so it is not opened again and again.
+    listingSettled(id); // a device that vanished before it could be opened
     if (Device *d = byId(id)) {
         if (d->thread.joinable())
             d->thread.join();

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QSocketNotifier;
@@ -81,10 +82,15 @@ private:
     void workerFinished(quint64 id);
 
     Device *byId(quint64 id);
+    // The worker with the given id (0 for none) has reported: emits enumerated once every
+    // device of the first listing has.
+    void listingSettled(quint64 id);
 
     Options m_options;
     bool m_started = false;
     bool m_diagnosed = false;
+    std::set<quint64> m_listing; // workers of the first listing that have not yet reported
+    bool m_listingPending = false;
     quint64 m_nextId = 1;
     QString m_watchSource;
     std::map<QString, std::unique_ptr<Device>> m_devices; // by node path

@@ -209,6 +209,32 @@ bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuff
     return false;
 }
 
+std::int32_t GetItemCount() {
+    std::int32_t n = 0;
+    for (const auto &d : link().devices)
+        n += d.attached ? 1 : 0;
+    return n;
+}
+
+std::int32_t GetItem(std::int32_t index) {
+    for (const auto &d : link().devices)
+        if (d.attached && index-- == 0)
+            return d.handle;
+    return 0;
+}
+
+QString GetDevicePath(std::int32_t handle) {
+    const DeviceRecord *rec = link().byHandle(handle);
+    return rec ? rec->path : QString();
+}
+
+bool Write(std::int32_t handle, const kx::ReportBuffer &buf) {
+    Link &l = link();
+    const DeviceRecord *rec = l.byHandle(handle);
+    return rec && rec->attached && l.transport &&
+           l.transport->write(rec->path, kx::frameOutput(buf));
+}
+
 int disconnectCount() {
     return link().disconnects;
 }

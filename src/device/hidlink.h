@@ -66,6 +66,17 @@ bool Read(std::int32_t handle, kx::ReportBuffer &buf);
 // nothing sent, when there is none.
 bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuffer &buf);
 
+// The attached devices, in order of arrival: GetItem(0) to GetItem(GetItemCount() - 1) are
+// their handles; GetItem gives 0 outside that range.
+std::int32_t GetItemCount();
+std::int32_t GetItem(std::int32_t index);
+// The device node of a handle (a hidraw node for real devices); it still answers after the
+// device was unplugged. Empty if unknown.
+QString GetDevicePath(std::int32_t handle);
+// Sends buf as one output report to the device of handle. False, and nothing sent, when it
+// is not attached.
+bool Write(std::int32_t handle, const kx::ReportBuffer &buf);
+
 // Number of Disconnect calls since the program started (shutdown is checked by it).
 int disconnectCount();
 

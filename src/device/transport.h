@@ -16,8 +16,10 @@ public:
     ~Transport() override = default;
 
     // Begins watching for devices. Every device present now, and every later arrival, is
-    // reported through deviceArrived; every removal through deviceRemoved. The signals are
-    // delivered to the GUI thread, in the order the events happened. Calling it twice is harmless.
+    // reported through deviceArrived (or deviceRefused); every removal through deviceRemoved.
+    // Once each device present at the start has been reported, enumerated follows, after
+    // start() has returned. The signals are delivered to the GUI thread, in the order the events
+    // happened. Calling it twice is harmless.
     virtual void start() = 0;
 
     // Stops watching, closes every device and ends every worker thread before it returns.
@@ -31,6 +33,12 @@ public:
 signals:
     void deviceArrived(const QString &path, quint16 vendorId, quint16 productId);
     void deviceRemoved(const QString &path);
+    // A device with the ids is attached at path, but this user may not open it; it is not
+    // announced, and no removal follows.
+    void deviceRefused(const QString &path);
+    // Every device that was attached when start() was called has been announced or refused
+    // (or has gone). Emitted once per start().
+    void enumerated();
     // One input report's data bytes as the device sent them, without a report-ID byte.
     void inputReport(const QString &path, const QByteArray &data);
     // Something the operator must be told, once (for example a device that cannot be opened).

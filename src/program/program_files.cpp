@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -102,6 +103,9 @@ void MainForm::on_otc_triggered() {
     }
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(read.bytes));
+    m_programFile = path;
+    prg->document()->setModified(false);
+    emit programFileChanged();
 }
 
 void MainForm::on_stc_triggered() {
@@ -119,6 +123,12 @@ void MainForm::on_stc_triggered() {
         text = kx::withUnwritableAsQuestionMarks(text);
     }
     QString error;
-    if (!kx::writeProgramFile(path, kx::fileOfProgramText(text), &error))
+    if (!kx::writeProgramFile(path, kx::fileOfProgramText(text), &error)) {
         reportFailure(this, QStringLiteral("Cannot save"), path, error);
+        return;
+    }
+    m_programFile = path;
+    // With characters saved as "?" the box still differs from the file.
+    prg->document()->setModified(!unwritable.isEmpty());
+    emit programFileChanged();
 }

@@ -2,6 +2,8 @@ list(APPEND KX_PROTOCOL_SOURCES
   src/program/step_line.cpp
   src/program/line_reader.cpp
   src/program/latin1_check.cpp
+  src/program/program_steps.cpp
+  src/program/timeline_model.cpp
 )
 list(APPEND KX_WINDOW_SOURCES
   src/program/step_entry.cpp

@@ -38,4 +38,6 @@ void MainForm::on_Command7_clicked() {
 void MainForm::on_Command11_clicked() {
     ln = QStringLiteral("0");
     kx::setTextOf(prg, kx::ProgramTitleLine + QStringLiteral("\r\n") + kx::ProgramHeadingLine);
+    // Replacing the text clears the box's mark, but the program now differs from its file.
+    prg->document()->setModified(true);
 }

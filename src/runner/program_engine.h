@@ -92,6 +92,8 @@ public:
 
     bool busy() const { return m_busy; }
     Kind kind() const { return m_kind; }
+    // The program text the command in progress (or the last one) was started with.
+    const QString &text() const { return m_text; }
     // The temporary program file of the command in progress, empty when there is none.
     QString programFileName() const;
 

@@ -5,6 +5,7 @@
 #include "shell/hiddll_interface.h"
 #include "shell/paint_pacer.h"
 #include "shell/scroll_bar.h"
+#include "shell/run_monitor.h"
 #include "shell/text_box.h"
 
 #include <QAction>
@@ -156,6 +157,7 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::
     buildControls();
     connectHandlers();
     startUp();
+    new kx::RunMonitor(this); // the status bar and the "View" menu
 }
 
 MainForm::~MainForm() {
@@ -337,6 +339,7 @@ void MainForm::startUp() {
     const std::int32_t handle =
         HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
     HidLink::SetReadNotify(handle, true);
+    prg->document()->setModified(false);
 }
 
 void MainForm::showDiagnostic(const QString &message) {

@@ -87,6 +87,8 @@ public:
     QString programFileName() const;
     // Plays and stores programs; its signals tell where a run or upload stands.
     kx::ProgramEngine &programEngine() const { return *m_engine; }
+    // The file the program was opened from or saved to last, empty before any.
+    const QString &programFile() const { return m_programFile; }
 
     // Holds the window's repaints during a program command to one per screen refresh.
     const kx::PaintPacer &paintPacer() const { return *m_paintPacer; }
@@ -120,6 +122,8 @@ public:
 signals:
     // "End Program" has detached and asked the application to end.
     void programEnded();
+    // Open or Save has set the program's file.
+    void programFileChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -179,4 +183,5 @@ private:
     kx::ReportBuffer inbuf{};
     kx::ReportBuffer outbuf{};
     bool m_ended = false; // "End Program" ended the program: no teardown detach
+    QString m_programFile;
 };

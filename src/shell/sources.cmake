@@ -12,4 +12,8 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/settings_panel.cpp
   src/shell/scroll_bar.cpp
   src/shell/framed_box.cpp
+  src/shell/run_status_bar.cpp
+  src/shell/run_monitor.cpp
+  src/shell/program_timeline.cpp
+  src/shell/launcher_progress.cpp
 )

@@ -93,6 +93,7 @@ transport_tests_on_usb_gadget() {
 
 step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
 step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins"
+step "kxctl on the simulated controller" "$here/guest-cli.sh" "${!#}" "$sim" # last argument: kxctl
 
 rm -rf "$scratch"
 exit "$failed"

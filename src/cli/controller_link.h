@@ -1,0 +1,55 @@
+// The controller a kxctl command talks to, through the HID access library: the listing of the
+// attached controllers, the choice of one, its reports and its unplug.
+#pragma once
+
+#include "cli/controllers.h"
+#include "device/report_framing.h"
+#include "runner/program_engine.h"
+
+#include <QObject>
+#include <QStringList>
+#include <cstdint>
+
+namespace kx::cli {
+
+class ControllerLink final : public QObject, public ReportSink {
+    Q_OBJECT
+public:
+    explicit ControllerLink(QObject *parent = nullptr);
+    ~ControllerLink() override;
+
+    // Starts watching the devices, through the USB transport unless another one is installed;
+    // listed follows once every device attached now has been seen.
+    void open();
+    // Ends the watching (and the device layer's worker threads); harmless when repeated.
+    void close();
+
+    // The attached controllers, in kxctl list's order; complete once listed has come.
+    QList<ControllerEntry> controllers() const;
+
+    // The controller at node takes the commands from now on. False if it is not attached.
+    bool use(const QString &node);
+    QString node() const { return m_node; }
+
+    // Sends one output report to the controller in use.
+    void send(const ReportBuffer &outbuf) override;
+
+signals:
+    void listed();
+    // An input report of the controller in use: byte 0 the report ID, byte 1 the reply code.
+    void reportArrived(const kx::ReportBuffer &inbuf);
+    // The controller in use has left.
+    void unplugged();
+
+protected:
+    // The library's notifications (HidLink::DeviceNotifyMessage) come here.
+    bool event(QEvent *e) override;
+
+private:
+    QStringList m_refused; // nodes that refused this user
+    std::int32_t m_handle = 0;
+    QString m_node;
+    bool m_open = false;
+};
+
+} // namespace kx::cli

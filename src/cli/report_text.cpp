@@ -1,0 +1,73 @@
+#include "cli/report_text.h"
+
+namespace kx::cli {
+
+QString replyMeaning(std::uint8_t code) {
+    switch (code) {
+    case 1:
+        return QStringLiteral("Step Stored");
+    case 3:
+        return QStringLiteral("Command Executed");
+    case 5:
+        return QStringLiteral("Set Up Done");
+    case 6:
+        return QStringLiteral("Master Time Set");
+    case 11:
+        return QStringLiteral("Command Saved");
+    default:
+        return QStringLiteral("reply %1").arg(code);
+    }
+}
+
+QString monitorLine(const QDateTime &when, const ReportBuffer &inbuf) {
+    QString hex;
+    for (int i = 1; i < ReportBufferSize; ++i) {
+        if (i > 1)
+            hex += QLatin1Char(' ');
+        hex +=
+            QStringLiteral("%1").arg(inbuf[static_cast<std::size_t>(i)], 2, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1  %2  %3")
+        .arg(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), hex.toUpper(),
+             replyMeaning(inbuf[1]));
+}
+
+namespace {
+
+QString passPrefix(const Progress &p) {
+    return p.loop ? QStringLiteral("pass %1: ").arg(p.pass) : QString();
+}
+
+} // namespace
+
+QString progressLine(const Progress &p) {
+    if (p.settingUp)
+        return QStringLiteral("Set Up sent");
+    if (p.upload)
+        return QStringLiteral("step %1 of %2 %3")
+            .arg(p.step)
+            .arg(p.steps)
+            .arg(p.acknowledged ? QStringLiteral("stored") : QStringLiteral("sent"));
+    if (p.acknowledged)
+        return passPrefix(p) + QStringLiteral("step %1 of %2 done").arg(p.step).arg(p.steps);
+    return passPrefix(p) +
+           QStringLiteral("step %1 of %2 sent (%3 s)").arg(p.step).arg(p.steps).arg(p.seconds);
+}
+
+QString progressBar(const Progress &p, int width) {
+    const int done = p.settingUp ? 0 : (p.acknowledged ? p.step : std::max(0, p.step - 1));
+    const int filled = p.steps > 0 ? done * width / p.steps : 0;
+    QString bar = QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
+                  QString(width - filled, QLatin1Char('-')) + QStringLiteral("] ");
+    bar += QStringLiteral("%1/%2").arg(done).arg(p.steps);
+    if (p.loop)
+        bar += QStringLiteral("  pass %1").arg(p.pass);
+    if (p.settingUp)
+        bar += QStringLiteral("  Set Up");
+    else if (!p.acknowledged && p.step > 0)
+        bar += p.upload ? QStringLiteral("  storing step %1").arg(p.step)
+                        : QStringLiteral("  step %1 running (%2 s)").arg(p.step).arg(p.seconds);
+    return bar;
+}
+
+} // namespace kx::cli

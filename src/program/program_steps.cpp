@@ -1,0 +1,35 @@
+#include "program_steps.h"
+
+#include "program/line_reader.h"
+#include "program/step_line.h"
+
+namespace kx {
+
+QList<ProgramStep> programSteps(const QString &text, StepBytes before) {
+    // The run writes the text and one CR LF to its file and reads the file's lines back.
+    const QStringList lines = readLines(text + QStringLiteral("\r\n"));
+    QList<ProgramStep> steps;
+    ProgramStep last{before.power, before.seconds, before.direction, before.frequency, 1};
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const DecodedStep decoded = decodeStepLine(lines.at(i));
+        if (!decoded.wellFormed)
+            continue;
+        last.power = decoded.power.value_or(last.power);
+        last.seconds = decoded.time.value_or(last.seconds);
+        last.direction = decoded.direction.value_or(last.direction);
+        last.frequency = decoded.frequency.value_or(last.frequency);
+        last.mask = decoded.mask;
+        steps.append(last);
+    }
+    return steps;
+}
+
+ProgramTotals programTotals(const QList<ProgramStep> &steps) {
+    ProgramTotals totals;
+    totals.steps = static_cast<int>(steps.size());
+    for (const ProgramStep &s : steps)
+        totals.seconds += s.seconds;
+    return totals;
+}
+
+} // namespace kx

@@ -1,0 +1,888 @@
+// Where a run or upload stands, shown by the window on an emulated controller: the status bar's
+// totals, file and mark while idle, the step, pass, time left and progress during a run, the
+// stop, each way a command ends, the upload's progress, the program timeline drawn from the box
+// and its marker during a run, and the progress on the desktop's launcher over D-Bus.
+#include "program/line_reader.h"
+#include "program/program_steps.h"
+#include "program/program_text.h"
+#include "program/timeline_model.h"
+#include "shell/launcher_progress.h"
+#include "shell/program_timeline.h"
+#include "shell/run_monitor.h"
+#include "shell/run_status_bar.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QtTest>
+#include <cmath>
+
+#ifdef KX_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QVariantMap>
+#endif
+
+using namespace kxtest;
+using End = kx::ProgramEngine::End;
+
+// ThreadSanitizer's runtime stops at the clone() by which QProcess starts a program.
+#if defined(__SANITIZE_THREAD__)
+#define KX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KX_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef KX_THREAD_SANITIZER
+#define KX_THREAD_SANITIZER 0
+#endif
+
+namespace {
+
+const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
+const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
+const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
+
+QString program(const QStringList &steps) {
+    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
+    lines += steps;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// What the status bar showed at one moment.
+struct Shown {
+    QString text;
+    std::optional<int> progress; // thousandths, nothing while the bar is hidden
+    QString file;
+};
+
+// A window on an emulated controller whose steps take timeScale of their time; the window's
+// time limits and the status bar's clock follow the same scale.
+struct ProgressRig : Rig {
+    explicit ProgressRig(double timeScale = 0.001) : Rig(true, true, timeScale) {
+        form->replyLimits.secondsScale = timeScale;
+        form->replyLimits.grace = std::chrono::milliseconds(400);
+        monitor = form->findChild<kx::RunMonitor *>(QStringLiteral("runMonitor"));
+        bar = monitor ? monitor->statusBar() : nullptr;
+    }
+    kx::ProgramEngine &engine() const { return form->programEngine(); }
+    Shown shown() const { return {bar->text(), bar->progress(), bar->fileText()}; }
+    void setProgram(const QString &text) const { kx::setTextOf(form->prg, text); }
+    // Runs or uploads the program; true when it ended within the limit.
+    bool run(bool upload = false) {
+        if (upload)
+            form->ucf->trigger();
+        else
+            form->Command6->click();
+        return waitForCommandEnd(30000);
+    }
+    kx::RunMonitor *monitor = nullptr;
+    kx::RunStatusBar *bar = nullptr;
+};
+
+// Triggers Open or Save and answers the file dialog with path, as the operator types it.
+bool chooseFile(QAction *action, const QString &path) {
+    bool took = false;
+    QObject scope; // ends the connections below with this call
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(fd);
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QObject::connect(fd, &QDialog::accepted, &scope, [&] { took = true; });
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTimer::singleShot(200, &scope, [fd] {
+            if (fd->isVisible())
+                fd->reject();
+        });
+    });
+    action->trigger();
+    return took;
+}
+
+// The "m:ss" seconds of "<h:mm:ss> left in <what>" in a status text; -1 when it is not there.
+qint64 secondsLeftIn(const QString &text, const QString &what) {
+    const QRegularExpression re(QStringLiteral("(\\d+):(\\d\\d):(\\d\\d) left in ") + what);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return -1;
+    return m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 +
+           m.captured(3).toLongLong();
+}
+
+// A pixel of a widget's picture at a point given in the widget's own coordinates, whatever the
+// scale factor.
+struct Picture {
+    QImage image;
+    explicit Picture(QWidget *w) : image(w->grab().toImage()) {}
+    QColor at(double x, double y) const {
+        const double dpr = image.devicePixelRatio();
+        return QColor::fromRgba(image.pixel(int(std::floor(x * dpr)), int(std::floor(y * dpr))));
+    }
+};
+
+// A palette's colour as a picture's pixel holds it, so that the two compare equal.
+QColor roleColor(const QWidget *w, QPalette::ColorRole role) {
+    return QColor::fromRgba(w->palette().color(role).rgba());
+}
+
+QString colorName(const QColor &c) {
+    return c.name();
+}
+
+} // namespace
+
+class ProgressTest : public QObject {
+    Q_OBJECT
+private slots:
+    void idleTotals_data();
+    void idleTotals();
+    void runStatusAtChosenSteps_data();
+    void runStatusAtChosenSteps();
+    void countdownFollowsTheControllersClock();
+    void stopIsShownAtOnce();
+    void howACommandEnded_data();
+    void howACommandEnded();
+    void uploadProgress();
+    void fileNameAndMark();
+    void timeline_data();
+    void timeline();
+    void timelineFollowsTheBox();
+    void timelineMarkerDuringRun();
+    void timelineOpenedDuringRun();
+    void closingTheWindowEndsWithTheTimelineOpen();
+    void launcherWithoutBus();
+    void launcherOnPrivateBus();
+    void launcherFollowsTheRun();
+};
+
+void ProgressTest::idleTotals_data() {
+    QTest::addColumn<QString>("text");   // set in the box
+    QTest::addColumn<int>("saveSteps");  // then Save Step clicked this often, 12 s each
+    QTest::addColumn<QString>("typed");  // then typed at the end of the box, "|" for Return
+    QTest::addColumn<bool>("clear");     // then Clear clicked
+    QTest::addColumn<QString>("totals"); // the status bar's text
+    QTest::addColumn<QString>("file");   // and its file part
+
+    QTest::newRow("empty box") << QString() << 0 << QString() << false << "No steps"
+                               << "untitled";
+    QTest::newRow("after Clear") << program({L1, L2}) << 0 << QString() << true << "No steps"
+                                 << "untitled";
+    QTest::newRow("one step") << program({L1}) << 0 << QString() << false << "1 step · 0:00:10"
+                              << "untitled*";
+    QTest::newRow("100 steps of 45 s")
+        << program(QStringList(100, L3)) << 0 << QString() << false << "100 steps · 1:15:00"
+        << "untitled*";
+    QTest::newRow("lines that are not steps are skipped")
+        << program({"", "just a note", "1:2:3:4", L2, "  "}) << 0 << QString() << false
+        << "1 step · 0:00:05"
+        << "untitled*";
+    QTest::newRow("a time that cannot be sent keeps the one before")
+        << program({L1, "002 : 3 : 300 : 1 : 30 : 0110"}) << 0 << QString() << false
+        << "2 steps · 0:00:20"
+        << "untitled*";
+    QTest::newRow("steps saved with Save Step")
+        << program({}) << 3 << QString() << false << "3 steps · 0:00:36"
+        << "untitled*";
+    QTest::newRow("typed by hand")
+        << program({L1}) << 0 << "|5:2:12:1:8:0110|6 : 1 : 3 : 0 : 2 : 1|a note" << false
+        << "3 steps · 0:00:25"
+        << "untitled*";
+}
+
+void ProgressTest::idleTotals() {
+    QFETCH(QString, text);
+    QFETCH(int, saveSteps);
+    QFETCH(QString, typed);
+    QFETCH(bool, clear);
+    QFETCH(QString, totals);
+    QFETCH(QString, file);
+    ProgressRig rig;
+    QVERIFY(rig.bar);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    rig.setProgram(text);
+    rig.form->sec->setValue(12);
+    for (int i = 0; i < saveSteps; ++i)
+        rig.form->Command7->click();
+    if (!typed.isEmpty()) {
+        rig.form->prg->setFocus();
+        rig.form->prg->moveCursor(QTextCursor::End);
+        for (const QString &part : typed.split(QLatin1Char('|'))) {
+            if (part.isEmpty())
+                continue;
+            QTest::keyClick(rig.form->prg, Qt::Key_Return);
+            QTest::keyClicks(rig.form->prg, part);
+        }
+    }
+    if (clear)
+        rig.form->Command11->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.bar->text(), totals, 3000);
+    QCOMPARE(rig.bar->fileText(), file);
+    QCOMPARE(rig.bar->progress(), std::nullopt);
+    // The counted program is the one a run sends.
+    QCOMPARE(rig.monitor->steps().size(),
+             kx::programSteps(kx::textOf(rig.form->prg), {0, 0, 0, 0}).size());
+}
+
+void ProgressTest::runStatusAtChosenSteps_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<int>("pass");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<double>("marker"); // the second of the pass the timeline marks
+
+    const QStringList p{L1, L2, L3}; // 10 + 5 + 45 s
+    QTest::newRow("once, step 1") << p << false << 1 << 1
+                                  << "Step 1 of 3 · 0:00:10 left in step · 0:01:00 left in pass"
+                                  << 0 << 0.0;
+    QTest::newRow("once, step 2") << p << false << 1 << 2
+                                  << "Step 2 of 3 · 0:00:05 left in step · 0:00:50 left in pass"
+                                  << 167 << 10.0;
+    QTest::newRow("once, step 3") << p << false << 1 << 3
+                                  << "Step 3 of 3 · 0:00:45 left in step · 0:00:45 left in pass"
+                                  << 250 << 15.0;
+    QTest::newRow("loop, pass 1 step 1") << p << true << 1 << 1
+                                         << "Step 1 of 3 · pass 1 · 0:00:10 left in step · "
+                                            "0:01:00 left in pass · 0:01:00 a pass"
+                                         << 0 << 0.0;
+    QTest::newRow("loop, pass 2 step 2") << p << true << 2 << 2
+                                         << "Step 2 of 3 · pass 2 · 0:00:05 left in step · "
+                                            "0:00:50 left in pass · 0:01:00 a pass"
+                                         << 167 << 10.0;
+    QTest::newRow("loop, pass 3 step 3") << p << true << 3 << 3
+                                         << "Step 3 of 3 · pass 3 · 0:00:45 left in step · "
+                                            "0:00:45 left in pass · 0:01:00 a pass"
+                                         << 250 << 15.0;
+    // The second step's time cannot be sent: it keeps the 10 s of the first, as the run does.
+    QTest::newRow("a time kept from the step before")
+        << QStringList{L1, "note", "002 : 3 : 300 : 1 : 30 : 0110", L3} << false << 1 << 3
+        << "Step 3 of 3 · 0:00:45 left in step · 0:00:45 left in pass" << 308 << 20.0;
+}
+
+void ProgressTest::runStatusAtChosenSteps() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, loop);
+    QFETCH(int, pass);
+    QFETCH(int, step);
+    QFETCH(QString, text);
+    QFETCH(int, progress);
+    QFETCH(double, marker);
+    ProgressRig rig;
+    rig.setProgram(program(steps));
+    rig.form->lp->setChecked(loop);
+    kx::ProgramTimeline *timeline = rig.monitor->timelineWindow()->timeline();
+    // A loop is ended by unchecking Loop once its third pass begins.
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::passStarted, rig.form.get(),
+                     [&](int p, int) {
+                         if (p == 3)
+                             rig.form->lp->setChecked(false);
+                     });
+    std::optional<Shown> seen;
+    std::optional<double> seenMarker;
+    bool launcherShown = false;
+    // Connected after the status bar's monitor: it has shown the step already.
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int s, int, int p, int) {
+                         if (s != step || p != pass)
+                             return;
+                         seen = rig.shown();
+                         seenMarker = timeline->marker();
+                         launcherShown = rig.monitor->launcher().visible();
+                     });
+    QVERIFY(rig.run());
+    QVERIFY(seen);
+    QCOMPARE(seen->text, text);
+    QCOMPARE(seen->progress, progress);
+    QCOMPARE(seenMarker, marker);
+    QVERIFY(launcherShown);
+    QCOMPARE(rig.engine().pass(), loop ? 3 : 1);
+}
+
+void ProgressTest::countdownFollowsTheControllersClock() {
+    // Steps of 5 and 45 s on a controller whose second lasts 50 ms: between two reports the
+    // shown time left counts down by itself, in step with the time since the report was sent.
+    constexpr double Scale = 0.05;
+    ProgressRig rig(Scale);
+    rig.setProgram(program({L2, L3}));
+    // Timed from the moment the report is written, which comes before the monitor hears of it.
+    QElapsedTimer sinceSent;
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
+                     [&] { sinceSent.start(); });
+    struct Seen {
+        int step;
+        double controllerSeconds; // since the step's report went out
+        qint64 stepLeft, passLeft;
+        std::optional<int> progress;
+    };
+    QList<Seen> seen;
+    QObject::connect(rig.bar, &kx::RunStatusBar::changed, rig.form.get(), [&] {
+        const int current = rig.engine().currentStep();
+        if (!rig.engine().busy() || current == 0)
+            return;
+        const QString t = rig.bar->text();
+        seen.append({current, double(sinceSent.nsecsElapsed()) / 1e9 / Scale,
+                     secondsLeftIn(t, QStringLiteral("step")),
+                     secondsLeftIn(t, QStringLiteral("pass")), rig.bar->progress()});
+    });
+    QVERIFY(rig.run());
+
+    QSet<qint64> shownInLongStep;
+    qint64 lastLeft = 1000;
+    int lastStep = 0;
+    for (const Seen &s : std::as_const(seen)) {
+        QVERIFY2(s.stepLeft >= 0 && s.passLeft >= 0, "the text shows both times left");
+        const double stepSeconds = s.step == 1 ? 5 : 45;
+        const double expected = std::ceil(stepSeconds - s.controllerSeconds);
+        // Shown as the time left rounded up, measured from the same report.
+        QVERIFY2(std::abs(double(s.stepLeft) - std::max(expected, 0.0)) <= 1.0,
+                 qPrintable(QStringLiteral("step %1 after %2 s shows %3 s left")
+                                .arg(s.step)
+                                .arg(s.controllerSeconds)
+                                .arg(s.stepLeft)));
+        QCOMPARE(s.passLeft, s.stepLeft + (s.step == 1 ? 45 : 0));
+        // The bar is the share of the pass behind.
+        QVERIFY(s.progress);
+        const double behind = (s.step == 1 ? 0 : 5) + stepSeconds - double(s.stepLeft);
+        QVERIFY(std::abs(*s.progress - behind / 50.0 * 1000) <= 2 * 1000.0 / 50 + 1);
+        if (s.step == lastStep)
+            QVERIFY(s.stepLeft <= lastLeft); // a countdown only goes down within a step
+        lastStep = s.step;
+        lastLeft = s.stepLeft;
+        if (s.step == 2)
+            shownInLongStep.insert(s.stepLeft);
+    }
+    // Most of the 45 seconds were shown one by one.
+    QVERIFY2(shownInLongStep.size() >= 30, qPrintable(QString::number(shownInLongStep.size())));
+    QVERIFY(shownInLongStep.contains(45));
+}
+
+void ProgressTest::stopIsShownAtOnce() {
+    ProgressRig rig(0.02); // a second of the controller's lasts 20 ms
+    rig.setProgram(program({L1, L2, L3}));
+    rig.form->lp->setChecked(true);
+    QString atClick;
+    QStringList after; // every text from the click to the end
+    bool clicked = false;
+    QObject::connect(rig.bar, &kx::RunStatusBar::changed, rig.form.get(), [&] {
+        if (clicked && rig.engine().busy())
+            after << rig.bar->text();
+    });
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int s, int, int p, int) {
+                         if (s != 2 || p != 2 || clicked)
+                             return;
+                         QTimer::singleShot(0, rig.form.get(), [&] {
+                             clicked = true;
+                             rig.form->stp->click();
+                             atClick = rig.bar->text();
+                         });
+                     });
+    QVERIFY(rig.run());
+    QVERIFY2(atClick.startsWith(QStringLiteral("Stopping after step 2 · ")), qPrintable(atClick));
+    const qint64 left = secondsLeftIn(atClick, QStringLiteral("step"));
+    QVERIFY2(left >= 3 && left <= 5, qPrintable(atClick)); // of the step's 5 s
+    QVERIFY(!after.isEmpty());
+    for (const QString &t : std::as_const(after))
+        QVERIFY2(t.startsWith(QStringLiteral("Stopping after step 2 · ")), qPrintable(t));
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run stopped after step 2 of pass 2"));
+}
+
+void ProgressTest::howACommandEnded_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QString>("fault"); // what happens to the command
+    QTest::addColumn<QString>("text");  // the status bar after it
+
+    QTest::newRow("run done") << false << ""
+                              << "Run done: 3 steps";
+    QTest::newRow("loop done") << false << "loop"
+                               << "Run done after 2 passes";
+    QTest::newRow("run stopped") << false << "stop"
+                                 << "Run stopped after step 2";
+    QTest::newRow("run, no reply") << false << "no reply"
+                                   << "Run ended: no reply from the controller to step 1";
+    QTest::newRow("run, unplugged") << false << "unplug"
+                                    << "Run ended: the controller was unplugged during step 2";
+    QTest::newRow("run, program not written")
+        << false << "no temporary folder"
+        << "Run ended: the program could not be written to a file";
+    QTest::newRow("upload done") << true << ""
+                                 << "Upload done: 3 steps stored";
+    QTest::newRow("upload, no reply") << true << "no reply"
+                                      << "Upload ended: no reply from the controller to Set Up";
+    QTest::newRow("upload, unplugged")
+        << true << "unplug"
+        << "Upload ended: the controller was unplugged during step 2";
+}
+
+void ProgressTest::howACommandEnded() {
+    QFETCH(bool, upload);
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    ProgressRig rig;
+    rig.monitor->endShown = std::chrono::milliseconds(300);
+    rig.setProgram(program({L1, L2, L3}));
+    QTRY_COMPARE(rig.bar->text(), QStringLiteral("3 steps · 0:01:00"));
+    kxsim::DeviceModel *model = rig.transport->model(rig.device);
+    MessageBoxCatcher boxes;
+    const QByteArray tmp = qgetenv("TMPDIR");
+    // A temporary folder that is a file: the program cannot be written there.
+    QTemporaryFile notAFolder;
+    QVERIFY(notAFolder.open());
+    if (fault == QLatin1String("no reply")) {
+        model->setAnswering(false);
+    } else if (fault == QLatin1String("no temporary folder")) {
+        qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    } else if (fault == QLatin1String("loop")) {
+        rig.form->lp->setChecked(true);
+        QObject::connect(&rig.engine(), &kx::ProgramEngine::passStarted, rig.form.get(),
+                         [&](int p, int) {
+                             if (p == 2)
+                                 rig.form->lp->setChecked(false);
+                         });
+    } else if (!fault.isEmpty()) {
+        // Stop or unplug while step 2 is on the controller.
+        model->setExtraDelay(std::chrono::milliseconds(200));
+        QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                         [&](int s, int, int, int) {
+                             if (s != 2)
+                                 return;
+                             QTimer::singleShot(0, rig.form.get(), [&] {
+                                 if (fault == QLatin1String("stop"))
+                                     rig.form->stp->click();
+                                 else
+                                     rig.transport->unplug(rig.device);
+                             });
+                         });
+    }
+    QStringList during;
+    QObject::connect(rig.bar, &kx::RunStatusBar::changed, rig.form.get(), [&] {
+        if (rig.engine().busy())
+            during << rig.bar->text();
+    });
+    QElapsedTimer ended;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::finished, rig.form.get(),
+                     [&] { ended.start(); });
+    const bool over = rig.run(upload);
+    qputenv("TMPDIR", tmp);
+    QVERIFY(over);
+    QCOMPARE(rig.bar->text(), text);
+    QCOMPARE(rig.bar->progress(), std::nullopt);
+    QVERIFY(!rig.monitor->launcher().visible());
+    if (fault == QLatin1String("no reply") && !upload)
+        // Once the step's time is up the window waits for the reply with no time left.
+        QVERIFY2(during.contains(
+                     QStringLiteral("Step 1 of 3 · 0:00:00 left in step · 0:00:50 left in pass")),
+                 qPrintable(during.join(QLatin1Char('\n'))));
+    // A few moments later the bar shows the program again.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.bar->text(), QStringLiteral("3 steps · 0:01:00"), 5000);
+    QVERIFY(ended.elapsed() >= 300);
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("untitled*"));
+}
+
+void ProgressTest::uploadProgress() {
+    ProgressRig rig;
+    rig.setProgram(program({L1, "note", L2, L3, L1}));
+    QStringList seen;
+    auto record = [&] {
+        seen
+            << QStringLiteral("%1 | %2").arg(rig.bar->text()).arg(rig.bar->progress().value_or(-1));
+    };
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::setUpSent, rig.form.get(), record);
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(), record);
+    QVERIFY(rig.run(true));
+    QCOMPARE(seen, QStringList({"Setting up the controller | 0", "Storing step 1 of 4 | 0",
+                                "Storing step 2 of 4 | 250", "Storing step 3 of 4 | 500",
+                                "Storing step 4 of 4 | 750"}));
+    QCOMPARE(rig.bar->text(), QStringLiteral("Upload done: 4 steps stored"));
+}
+
+void ProgressTest::fileNameAndMark() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("morning.kxc"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kx::fileOfProgramText(program({L1, L2})));
+    }
+    ProgressRig rig;
+    // How a run ended stays until the program is edited.
+    rig.monitor->endShown = std::chrono::seconds(60);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("untitled"));
+
+    QVERIFY(chooseFile(rig.form->otc, path));
+    QTRY_COMPARE(rig.bar->text(), QStringLiteral("2 steps · 0:00:15"));
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("morning.kxc"));
+
+    // An edit marks it; a run gives the box back as it was, mark and all.
+    rig.form->sec->setValue(30);
+    rig.form->Command7->click();
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("morning.kxc*"));
+    QTRY_COMPARE(rig.bar->text(), QStringLiteral("3 steps · 0:00:45"));
+    QVERIFY(rig.run());
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("morning.kxc*"));
+
+    const QString saved = dir.filePath(QStringLiteral("evening.kxc"));
+    QVERIFY(chooseFile(rig.form->stc, saved));
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
+    QVERIFY(rig.run());
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 3 steps"));
+
+    // Clear empties the program, which the file still holds.
+    rig.form->Command11->click();
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc*"));
+    QTRY_COMPARE(rig.bar->text(), QStringLiteral("No steps"));
+
+    // Undoing back to the saved text takes the mark away again.
+    QVERIFY(chooseFile(rig.form->otc, saved));
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
+    rig.form->prg->setFocus();
+    rig.form->prg->moveCursor(QTextCursor::End);
+    QTest::keyClick(rig.form->prg, Qt::Key_X);
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc*"));
+    rig.form->prg->undo();
+    QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
+}
+
+void ProgressTest::timeline_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("700 x 350") << QSize(700, 350);
+    QTest::newRow("1400 x 700") << QSize(1400, 700);
+}
+
+void ProgressTest::timeline() {
+    QFETCH(QSize, size);
+    // 10 s at 25 %, 20 Hz, all on; 5 s at 50 %, 8 Hz, counter-clockwise, channels 1 and 3;
+    // 45 s at 100 %, 40 Hz, channel 4.
+    const QList<kx::ProgramStep> steps = kx::programSteps(program({L1, L2, L3}));
+    kx::ProgramTimeline w;
+    w.resize(size);
+    w.setTimeline(kx::timelineOf(steps));
+    const kx::ProgramTimeline::Geometry g = w.plotGeometry();
+    const Picture pic(&w);
+    // Drawn at the screen's scale: twice the pixels under QT_SCALE_FACTOR=2.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(pic.image.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    const QColor base = roleColor(&w, QPalette::Base);
+    const QColor mid = roleColor(&w, QPalette::Mid);
+    using TL = kx::ProgramTimeline;
+
+    // The plot takes the window's width, whatever it is.
+    QCOMPARE(g.total, qint64(60));
+    QVERIFY(g.x(60) - g.x(0) > size.width() * 0.7);
+    QVERIFY(g.x(60) < size.width());
+    for (int i = 1; i < TL::LaneCount; ++i)
+        QCOMPARE(g.lanes[i].top(), g.lanes[i - 1].bottom());
+
+    const struct {
+        double start, end;
+        int power, frequency, direction;
+        const char *channels;
+    } expected[] = {
+        {0, 10, 1, 20, 0, "1111"}, {10, 15, 2, 8, 1, "1010"}, {15, 60, 4, 40, 0, "0001"}};
+    for (const auto &e : expected) {
+        const QString where = QStringLiteral("step from %1 s").arg(e.start);
+        const double x = g.x(e.start) + 3.5; // clear of the boundary and the labels
+        for (int c = 0; c < 4; ++c) {
+            const QRectF lane = g.lanes[TL::Channel1Lane + c];
+            const QColor want = e.channels[c] == '1' ? TL::channelColor(c) : base;
+            QVERIFY2(pic.at(x, lane.center().y()) == want,
+                     qPrintable(where + QStringLiteral(", channel %1: %2, not %3")
+                                            .arg(c + 1)
+                                            .arg(colorName(pic.at(x, lane.center().y())),
+                                                 colorName(want))));
+        }
+        // Power: a bar from the bottom up to its share of full power, nothing above.
+        const QRectF pl = g.lanes[TL::PowerLane];
+        const double top = pl.bottom() - std::round((pl.height() - 3) * e.power / 4.0);
+        QCOMPARE(pic.at(x, pl.bottom() - 1.5), TL::powerColor());
+        QCOMPARE(pic.at(x, top + 1.5), TL::powerColor());
+        if (e.power < 4)
+            QVERIFY2(pic.at(x, top - 2.5) != TL::powerColor(), qPrintable(where));
+        // Frequency: a line at its share of 40 Hz.
+        const QRectF fl = g.lanes[TL::FrequencyLane];
+        const double line = fl.bottom() - std::round((fl.height() - 3) * e.frequency / 40.0);
+        QCOMPARE(pic.at(x, line + 0.5), TL::frequencyColor());
+        QVERIFY2(pic.at(x, line - 2.5) != TL::frequencyColor(), qPrintable(where));
+        // Direction: counter-clockwise steps are tinted.
+        const QColor dir = pic.at(x, g.lanes[TL::DirectionLane].top() + 2.5);
+        QVERIFY2((dir != base) == (e.direction == 1),
+                 qPrintable(where + QStringLiteral(" ") + colorName(dir)));
+        // The step's number above the lanes, around the middle of the step.
+        int ink = 0;
+        const double cx = (g.x(e.start) + g.x(e.end)) / 2.0;
+        for (double px = cx - 6; px <= cx + 6; px += 0.5)
+            for (double py = g.stepRow.top(); py < g.stepRow.bottom(); py += 0.5)
+                ink += pic.at(px, py) != roleColor(&w, QPalette::Window) && pic.at(px, py) != mid;
+        QVERIFY2(ink > 4, qPrintable(where + QStringLiteral(": no number")));
+    }
+    // Step boundaries at 0, 10, 15 and 60 s, across every lane; none in between.
+    for (double t : {0.0, 10.0, 15.0, 60.0}) {
+        for (int i = 0; i < TL::LaneCount; ++i)
+            QVERIFY2(pic.at(g.x(t) + 0.25, g.lanes[i].center().y()) == mid,
+                     qPrintable(QStringLiteral("no boundary at %1 s in lane %2").arg(t).arg(i)));
+    }
+    for (double t : {5.0, 12.0, 30.0})
+        QVERIFY(pic.at(g.x(t) + 0.5, g.lanes[TL::Channel1Lane + 3].center().y()) != mid);
+    // Nothing is marked while no run plays.
+    QCOMPARE(w.marker(), std::nullopt);
+    for (double px = g.lanes[0].left(); px < g.lanes[0].right(); px += 1)
+        QVERIFY(pic.at(px, g.lanes[TL::Channel1Lane].center().y()) != TL::markerColor());
+}
+
+void ProgressTest::timelineFollowsTheBox() {
+    ProgressRig rig;
+    rig.monitor->timelineAction()->trigger();
+    kx::ProgramTimelineWindow *window = rig.monitor->timelineWindow();
+    QVERIFY(window->isVisible());
+    kx::ProgramTimeline *timeline = window->timeline();
+    QCOMPARE(timeline->timeline().segments.size(), 0);
+    rig.setProgram(program({L1, L2}));
+    QTRY_COMPARE(timeline->timeline().segments.size(), 2);
+    QCOMPARE(timeline->timeline().total, qint64(15));
+    rig.form->sec->setValue(20);
+    rig.form->Command7->click();
+    QTRY_COMPARE(timeline->timeline().segments.size(), 3);
+    QCOMPARE(timeline->timeline().total, qint64(35));
+    QCOMPARE(timeline->timeline().segments.last().length, 20);
+    rig.form->Command11->click();
+    QTRY_COMPARE(timeline->timeline().segments.size(), 0);
+}
+
+void ProgressTest::timelineMarkerDuringRun() {
+    ProgressRig rig;
+    rig.setProgram(program({L1, L2, L3}));
+    rig.form->lp->setChecked(true);
+    rig.monitor->timelineAction()->trigger();
+    kx::ProgramTimelineWindow *window = rig.monitor->timelineWindow();
+    window->resize(800, 400);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    kx::ProgramTimeline *timeline = window->timeline();
+    using TL = kx::ProgramTimeline;
+    struct Seen {
+        std::optional<double> marker;
+        QColor atMarker, beforeMarker, playing, notPlaying;
+    };
+    QMap<int, Seen> seen; // by step, in the second pass
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int s, int, int p, int) {
+                         if (p != 2)
+                             return;
+                         if (s == 3)
+                             rig.form->lp->setChecked(false);
+                         const TL::Geometry g = timeline->plotGeometry();
+                         const Picture pic(timeline);
+                         // Channel 2 is off in step 2: its lane shows the shading.
+                         const double y = g.lanes[TL::Channel1Lane + 1].center().y();
+                         const double x = g.x(timeline->marker().value_or(-1));
+                         seen[s] = {timeline->marker(), pic.at(x + 0.5, y), pic.at(x - 4.5, y),
+                                    pic.at(g.x(12) + 0.5, y), pic.at(g.x(40) + 0.5, y)};
+                     });
+    QVERIFY(rig.run());
+    QCOMPARE(seen.keys(), QList<int>({1, 2, 3}));
+    QCOMPARE(seen[1].marker, 0.0);
+    QCOMPARE(seen[2].marker, 10.0);
+    QCOMPARE(seen[3].marker, 15.0);
+    for (int s : {1, 2, 3})
+        QCOMPARE(seen[s].atMarker, TL::markerColor());
+    QVERIFY(seen[2].beforeMarker != TL::markerColor());
+    // The step that plays is shaded: step 2 while it plays, not while step 3 does.
+    const QColor base = roleColor(timeline, QPalette::Base);
+    QVERIFY(seen[2].playing != base);
+    QCOMPARE(seen[3].playing, base);
+    QCOMPARE(seen[2].notPlaying, base);
+    // After the run the marker is gone.
+    QCOMPARE(timeline->marker(), std::nullopt);
+}
+
+void ProgressTest::timelineOpenedDuringRun() {
+    // The View menu stays usable during a run: a timeline opened then shows the program being
+    // run, and the marker at once.
+    ProgressRig rig;
+    rig.setProgram(program({L1, L2, L3}));
+    std::optional<double> marker;
+    qsizetype segments = -1;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int s, int, int, int) {
+                         if (s != 2)
+                             return;
+                         QVERIFY(rig.monitor->timelineAction()->isEnabled());
+                         rig.monitor->timelineAction()->trigger();
+                         const kx::ProgramTimeline *t = rig.monitor->timelineWindow()->timeline();
+                         marker = t->marker();
+                         segments = t->timeline().segments.size();
+                     });
+    QVERIFY(rig.run());
+    QCOMPARE(segments, 3);
+    QVERIFY(marker);
+    QVERIFY2(*marker >= 10 && *marker <= 15, qPrintable(QString::number(*marker)));
+}
+
+void ProgressTest::closingTheWindowEndsWithTheTimelineOpen() {
+    // The timeline's window belongs to the main window: it is a secondary window of it, so
+    // closing the main window is closing the last window and the program ends, whether the
+    // timeline is open or not.
+    ProgressRig rig;
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    rig.monitor->timelineAction()->trigger();
+    QWidget *timeline = rig.monitor->timelineWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(timeline));
+    QVERIFY(timeline->windowHandle());
+    QCOMPARE(timeline->windowHandle()->transientParent(), rig.form->windowHandle());
+}
+
+void ProgressTest::launcherWithoutBus() {
+    // Where no session bus answers, a run shows its progress in the window all the same and
+    // sends nothing to the launcher.
+#ifdef KX_HAVE_DBUS
+    if (QDBusConnection::sessionBus().isConnected())
+        QSKIP("a session bus is there: launcherFollowsTheRun covers it");
+#endif
+    ProgressRig rig;
+    rig.setProgram(program({L1, L2, L3}));
+    bool shown = false;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&] { shown = rig.monitor->launcher().visible(); });
+    QVERIFY(rig.run());
+    QVERIFY(shown);
+    QCOMPARE(rig.monitor->launcher().sent(), 0);
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 3 steps"));
+}
+
+#ifdef KX_HAVE_DBUS
+namespace {
+
+// Records the launcher-entry signals seen on a bus.
+class LauncherListener : public QObject {
+    Q_OBJECT
+public:
+    struct Update {
+        QString appUri;
+        double progress;
+        bool visible;
+    };
+    QList<Update> updates;
+    bool listen(QDBusConnection bus) {
+        return bus.connect(QString(), QString(),
+                           QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                           QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap)));
+    }
+public slots:
+    void update(const QString &appUri, const QVariantMap &properties) {
+        updates.append({appUri, properties.value(QStringLiteral("progress")).toDouble(),
+                        properties.value(QStringLiteral("progress-visible")).toBool()});
+    }
+};
+
+} // namespace
+#endif
+
+void ProgressTest::launcherOnPrivateBus() {
+#ifndef KX_HAVE_DBUS
+    QSKIP("built without Qt D-Bus");
+#else
+    if (KX_THREAD_SANITIZER)
+        QSKIP("ThreadSanitizer cannot start dbus-daemon from this process");
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        QSKIP("dbus-daemon is not installed");
+    QProcess bus;
+    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    QVERIFY(bus.waitForStarted(5000));
+    QVERIFY(bus.waitForReadyRead(5000));
+    const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
+    QVERIFY(!address.isEmpty());
+    {
+        QDBusConnection listenerBus =
+            QDBusConnection::connectToBus(address, QStringLiteral("kx-listener"));
+        QDBusConnection senderBus =
+            QDBusConnection::connectToBus(address, QStringLiteral("kx-sender"));
+        QVERIFY(listenerBus.isConnected());
+        QVERIFY(senderBus.isConnected());
+        LauncherListener listener;
+        QVERIFY(listener.listen(listenerBus));
+        {
+            kx::LauncherProgress launcher(senderBus, QStringLiteral("org.kxcontrol.kxcontrol"));
+            launcher.show(0.25);
+            QTRY_COMPARE(listener.updates.size(), 1);
+            QCOMPARE(listener.updates[0].appUri,
+                     QStringLiteral("application://org.kxcontrol.kxcontrol.desktop"));
+            QCOMPARE(listener.updates[0].progress, 0.25);
+            QVERIFY(listener.updates[0].visible);
+            // A move too small to see is not sent; the end always is.
+            launcher.show(0.252);
+            QCOMPARE(launcher.sent(), 1);
+            launcher.show(1.0);
+            QCOMPARE(launcher.sent(), 2);
+            launcher.hide();
+            QTRY_COMPARE(listener.updates.size(), 3);
+            QCOMPARE(listener.updates[1].progress, 1.0);
+            QVERIFY(!listener.updates[2].visible);
+            // Shown again and then destroyed: the progress is taken away.
+            launcher.show(0.5);
+        }
+        QTRY_COMPARE(listener.updates.size(), 5);
+        QVERIFY(listener.updates[3].visible);
+        QVERIFY(!listener.updates[4].visible);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kx-listener"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("kx-sender"));
+    bus.kill();
+    bus.waitForFinished(5000);
+#endif
+}
+
+void ProgressTest::launcherFollowsTheRun() {
+    // Run under a private session bus (dbus-run-session): the window's run reaches the bus.
+#ifndef KX_HAVE_DBUS
+    QSKIP("built without Qt D-Bus");
+#else
+    QDBusConnection listenerBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("kx-session"));
+    if (!listenerBus.isConnected())
+        QSKIP("no session bus: launcherWithoutBus covers it");
+    LauncherListener listener;
+    QVERIFY(listener.listen(listenerBus));
+    ProgressRig rig(0.01); // 60 s of steps in 0.6 s
+    rig.setProgram(program({L1, L2, L3}));
+    QVERIFY(rig.run());
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 3 steps"));
+    QTRY_COMPARE(listener.updates.size(), rig.monitor->launcher().sent());
+    QVERIFY2(listener.updates.size() >= 3, qPrintable(QString::number(listener.updates.size())));
+    QVERIFY(listener.updates.first().visible);
+    QCOMPARE(listener.updates.first().progress, 0.0);
+    QVERIFY(!listener.updates.last().visible);
+    double last = 0;
+    for (qsizetype i = 0; i + 1 < listener.updates.size(); ++i) {
+        const auto &u = listener.updates[i];
+        QCOMPARE(u.appUri, QStringLiteral("application://org.kxcontrol.kxcontrol.desktop"));
+        QVERIFY(u.visible);
+        QVERIFY(u.progress >= last);
+        last = u.progress;
+    }
+    QVERIFY(last > 0.3);
+    QDBusConnection::disconnectFromBus(QStringLiteral("kx-session"));
+#endif
+}
+
+QTEST_MAIN(ProgressTest)
+#include "test_progress.moc"
