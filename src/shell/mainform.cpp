@@ -4,8 +4,8 @@
 #include "shell/framed_box.h"
 #include "shell/hiddll_interface.h"
 #include "shell/paint_pacer.h"
-#include "shell/scroll_bar.h"
 #include "shell/run_monitor.h"
+#include "shell/scroll_bar.h"
 #include "shell/text_box.h"
 
 #include <QAction>
