@@ -10,6 +10,7 @@
 #include "device/hidapi_transport.h"
 #include "program/line_reader.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QBuffer>
@@ -1019,6 +1020,10 @@ void TestCli::windowAndToolSendTheSameReports() {
             QFile f(file.path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             kx::setTextOf(rig.form->prg, kx::programTextOfFile(f.readAll()));
+            // The window first lists the lines it would pass over or send out of range; sent
+            // anyway, they go out as they always did.
+            kxtest::Answers check;
+            check.on(QStringLiteral("sendCheck"), kxtest::press(QStringLiteral("sendAnyway")));
             if (command == QLatin1String("run"))
                 rig.form->Command6->click();
             else

@@ -2,6 +2,7 @@
 // a save under a file size limit, NUL bytes, and names that are folders or lie under a missing
 // folder. Nothing the operator had is lost.
 #include "program/program_file_io.h"
+#include "support/answers.h"
 #include "support/fault_rig.h"
 
 #include <QFileDialog>
@@ -32,16 +33,21 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 // Triggers Open or Save and answers the file dialog with path, as the operator types it. When
 // the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
-// Message boxes that follow are closed and recorded. Returns whether the dialog took the name.
+// Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
+// that differs from its file: that is answered with Discard. Returns whether the dialog took
+// the name.
 bool chooseFile(QAction *action, const QString &path) {
     bool took = false;
     QObject scope; // ends the connections below with this call
-    ModalAnswerer answerer([&](QWidget *modal) {
-        auto *fd = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(fd);
+    Answers answers(false);
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         QObject::connect(fd, &QDialog::accepted, &scope, [&] { took = true; });
+        // Answered as it is shown, before the name field has the focus that would make typing
+        // clear what an earlier use left selected in the list.
+        qobject_cast<QFileDialog *>(fd)->selectFile(path);
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
         QTimer::singleShot(200, &scope, [fd] {
@@ -259,12 +265,16 @@ void FileLimitsTest::nulBytes() {
     QVERIFY(text.contains(QChar(0)));
     QCOMPARE(text.toLatin1() + "\r\n", file);
 
-    // A run and an upload over it give the box back exactly that text.
+    // A run and an upload over it give the box back exactly that text. Both first list the
+    // lines they would pass over, and are sent anyway.
+    Answers check(false);
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     rig.start(Command::Run);
     QCOMPARE(rig.programText(), text);
     QVERIFY(!rig.sent().isEmpty());
     rig.start(Command::Upload);
     QCOMPARE(rig.programText(), text);
+    QCOMPARE(check.count(QStringLiteral("sendCheck")), 2);
     QCOMPARE(boxes.texts, QStringList());
 
     const QString saved = dir.filePath(QStringLiteral("saved.kxc"));

@@ -2,9 +2,11 @@
 // Clear, and opening and saving program files through the real dialogs.
 #include "program/latin1_check.h"
 #include "program/line_reader.h"
+#include "program/program_check.h"
 #include "program/program_text.h"
 #include "program/step_line.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAbstractItemView>
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -99,23 +102,21 @@ struct Outcome {
 
 // Triggers a file action and answers its dialog: types path into the name field and presses
 // Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
-// the action goes on. A modal window that follows the dialog is recorded and closed, or handed
-// to answerNext when one is given.
+// the action goes on. A message box that follows the dialog is recorded and closed, or handed
+// to answerNext when one is given. Open asks first whether to save a program that differs from
+// its file: that is answered with Discard.
 Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
                       const std::function<void()> &afterDialog = {},
                       const std::function<void(QWidget *)> &answerNext = {}) {
     Outcome out;
-    std::unique_ptr<ModalAnswerer> next;
     QFileDialog *dialog = rig.form->CommonDialog1;
     QObject hook;
     if (afterDialog)
         QObject::connect(dialog, &QDialog::finished, &hook, [&] { afterDialog(); });
-    ModalAnswerer answerer([&](QWidget *modal) {
+    Answers answers;
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
         auto *fd = qobject_cast<QFileDialog *>(modal);
-        if (!fd) {
-            answerBox(modal, out.box); // not the dialog: recorded as what followed it
-            return;
-        }
         out.dialog.shown = true;
         out.dialog.title = fd->windowTitle();
         out.dialog.filters = fd->nameFilters();
@@ -124,21 +125,16 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         out.dialog.mode = fd->acceptMode();
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
-        next = std::make_unique<ModalAnswerer>(
-            [&](QWidget *m) {
-                if (answerNext)
-                    answerNext(m);
-                else
-                    answerBox(m, out.box);
-            },
-            2000);
-        if (path.isEmpty() || !name) {
-            fd->reject();
-            return;
-        }
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
+        chooseFile(path)(fd);
     });
+    const Answer following = [&](QDialog *modal) {
+        if (answerNext)
+            answerNext(modal);
+        else
+            answerBox(modal, out.box);
+    };
+    answers.on(QString(), following);
+    answers.on(QStringLiteral("unwritableCharacters"), following);
     action->trigger();
     return out;
 }
@@ -204,7 +200,15 @@ private slots:
     void readLines_data();
     void readLines();
 
+    void programTextQueries_data();
+    void programTextQueries();
+    void checkProgram_data();
+    void checkProgram();
+    void problemListIsCutShort();
+
     void clearGivesTitleAndHeading();
+    void clearCanBeUndone_data();
+    void clearCanBeUndone();
     void firstSaveStepAfterStartUp();
     void saveStepReadsThePanel_data();
     void saveStepReadsThePanel();
@@ -493,6 +497,130 @@ void ProgramTest::readLines() {
     QCOMPARE(kx::readLines(text), lines);
 }
 
+void ProgramTest::programTextQueries_data() {
+    QTest::addColumn<QStringList>("steps"); // the lines after the title and the heading
+    QTest::addColumn<bool>("holdsSteps");
+    QTest::addColumn<int>("lastStep");
+    QTest::newRow("title and heading only") << QStringList{} << false << 0;
+    QTest::newRow("blank lines only") << QStringList{"", "   ", "\t"} << false << 0;
+    QTest::newRow("two steps") << QStringList{"001 : 1 : 10 : 0 : 20 : 1111",
+                                              "002 : 1 : 10 : 0 : 20 : 1111"}
+                               << true << 2;
+    QTest::newRow("a note after the last step")
+        << QStringList{"007 : 1 : 10 : 0 : 20 : 1111", "a note"} << true << 7;
+    QTest::newRow("a step field that is not a number is passed over")
+        << QStringList{"012 : 1 : 10 : 0 : 20 : 1111", "x12 : 1 : 10 : 0 : 20 : 1111"} << true
+        << 12;
+    QTest::newRow("a line of fewer fields is not a step")
+        << QStringList{"003 : 1 : 10 : 0 : 20 : 1111", "009 : 1 : 10 : 0 : 20"} << true << 3;
+    QTest::newRow("text in place of steps") << QStringList{"just a note"} << true << 0;
+}
+
+void ProgramTest::programTextQueries() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, holdsSteps);
+    QFETCH(int, lastStep);
+    const QString text = (QStringList{Title, Heading} + steps).join(QStringLiteral("\r\n"));
+    QCOMPARE(kx::holdsSteps(text), holdsSteps);
+    QCOMPARE(kx::lastStepNumber(text), lastStep);
+}
+
+void ProgramTest::checkProgram_data() {
+    QTest::addColumn<QStringList>("steps"); // the lines after the title and the heading
+    QTest::addColumn<QStringList>("listed");
+    const QString good = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
+    QTest::newRow("clean") << QStringList{good, "002 : 4 : 45 : 1 : 40 : 0000",
+                                          "003 : 1 : 1 : 0 : 1 : 1010"}
+                           << QStringList{};
+    QTest::newRow("blank lines carry no step") << QStringList{"", good, "   ", ""} << QStringList{};
+    QTest::newRow("rounded into range")
+        << QStringList{"001 : 1.5 : 44.6 : 0.4 : 39.5 : 1111"} << QStringList{};
+    QTest::newRow("short line")
+        << QStringList{good, "002 : 1 : 10 : 0 : 20"}
+        << QStringList{"Line 4 (too few fields, passed over): 002 : 1 : 10 : 0 : 20"};
+    QTest::newRow("a note") << QStringList{"just a note"}
+                            << QStringList{"Line 3 (too few fields, passed over): just a note"};
+    QTest::newRow("power 0") << QStringList{"001 : 0 : 10 : 0 : 20 : 1111"}
+                             << QStringList{
+                                    "Line 3 (power out of range): 001 : 0 : 10 : 0 : 20 : 1111"};
+    QTest::newRow("power 5") << QStringList{"001 : 5 : 10 : 0 : 20 : 1111"}
+                             << QStringList{
+                                    "Line 3 (power out of range): 001 : 5 : 10 : 0 : 20 : 1111"};
+    QTest::newRow("power not a number")
+        << QStringList{"001 : one : 10 : 0 : 20 : 1111"}
+        << QStringList{"Line 3 (power out of range): 001 : one : 10 : 0 : 20 : 1111"};
+    QTest::newRow("time 0") << QStringList{"001 : 1 : 0 : 0 : 20 : 1111"}
+                            << QStringList{
+                                   "Line 3 (time out of range): 001 : 1 : 0 : 0 : 20 : 1111"};
+    QTest::newRow("time 46") << QStringList{"001 : 1 : 46 : 0 : 20 : 1111"}
+                             << QStringList{
+                                    "Line 3 (time out of range): 001 : 1 : 46 : 0 : 20 : 1111"};
+    QTest::newRow("time 300, not a byte")
+        << QStringList{"001 : 1 : 300 : 0 : 20 : 1111"}
+        << QStringList{"Line 3 (time out of range): 001 : 1 : 300 : 0 : 20 : 1111"};
+    QTest::newRow("direction 2")
+        << QStringList{"001 : 1 : 10 : 2 : 20 : 1111"}
+        << QStringList{"Line 3 (direction out of range): 001 : 1 : 10 : 2 : 20 : 1111"};
+    QTest::newRow("direction -1")
+        << QStringList{"001 : 1 : 10 : -1 : 20 : 1111"}
+        << QStringList{"Line 3 (direction out of range): 001 : 1 : 10 : -1 : 20 : 1111"};
+    QTest::newRow("frequency 0")
+        << QStringList{"001 : 1 : 10 : 0 : 0 : 1111"}
+        << QStringList{"Line 3 (frequency out of range): 001 : 1 : 10 : 0 : 0 : 1111"};
+    QTest::newRow("frequency 41")
+        << QStringList{"001 : 1 : 10 : 0 : 41 : 1111"}
+        << QStringList{"Line 3 (frequency out of range): 001 : 1 : 10 : 0 : 41 : 1111"};
+    QTest::newRow("three channels")
+        << QStringList{"001 : 1 : 10 : 0 : 20 : 111"}
+        << QStringList{"Line 3 (channels out of range): 001 : 1 : 10 : 0 : 20 : 111"};
+    QTest::newRow("five channels")
+        << QStringList{"001 : 1 : 10 : 0 : 20 : 11111"}
+        << QStringList{"Line 3 (channels out of range): 001 : 1 : 10 : 0 : 20 : 11111"};
+    QTest::newRow("a channel of 2")
+        << QStringList{"001 : 1 : 10 : 0 : 20 : 1121"}
+        << QStringList{"Line 3 (channels out of range): 001 : 1 : 10 : 0 : 20 : 1121"};
+    QTest::newRow("a sixth colon")
+        << QStringList{"001 : 1 : 10 : 0 : 20 : 11:11"}
+        << QStringList{"Line 3 (channels out of range): 001 : 1 : 10 : 0 : 20 : 11:11"};
+    QTest::newRow("mix")
+        << QStringList{good, "002 : 9 : 99 : 1 : 20 : 1111", "", "3:4",
+                       good, "004 : 0 : 0 : 3 : 0 : 2"}
+        << QStringList{"Line 4 (power and time out of range): 002 : 9 : 99 : 1 : 20 : 1111",
+                       "Line 6 (too few fields, passed over): 3:4",
+                       "Line 8 (power, time, direction, frequency and channels out of range): "
+                       "004 : 0 : 0 : 3 : 0 : 2"};
+    // A number is read as far as it goes, as the run reads it: these go out as 2, 10 and 20.
+    QTest::newRow("numbers read as far as they go")
+        << QStringList{"001 : 2x : 1e1 : 0 : 20 Hz : 1111"} << QStringList{};
+}
+
+void ProgramTest::checkProgram() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, listed);
+    const QString text = (QStringList{Title, Heading} + steps).join(QStringLiteral("\r\n"));
+    const QList<kx::LineProblem> problems = kx::checkProgram(text);
+    QCOMPARE(problems.size(), listed.size());
+    QCOMPARE(kx::describeProblems(problems), listed.join(QLatin1Char('\n')));
+}
+
+void ProgramTest::problemListIsCutShort() {
+    // 23 short lines: 20 are listed, then how many more there are; a long line is cut.
+    QStringList steps(23, QStringLiteral("1:2"));
+    steps[0] = QStringLiteral("note ") + QString(100, QLatin1Char('x'));
+    const QString text = (QStringList{Title, Heading} + steps).join(QStringLiteral("\r\n"));
+    const QList<kx::LineProblem> problems = kx::checkProgram(text);
+    QCOMPARE(problems.size(), 23);
+    QCOMPARE(problems.last().lineNumber, 25);
+    const QStringList shown = kx::describeProblems(problems).split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), 21);
+    QCOMPARE(shown.first(), QStringLiteral("Line 3 (too few fields, passed over): note ") +
+                                QString(54, QLatin1Char('x')) + QChar(0x2026));
+    QCOMPARE(shown.at(19), QStringLiteral("Line 22 (too few fields, passed over): 1:2"));
+    QCOMPARE(shown.last(), QStringLiteral("and 3 more lines"));
+    QCOMPARE(kx::describeProblems(problems.mid(0, 21)).split(QLatin1Char('\n')).last(),
+             QStringLiteral("and 1 more line"));
+}
+
 void ProgramTest::clearGivesTitleAndHeading() {
     Rig rig;
     MainForm &f = *rig.form;
@@ -512,6 +640,70 @@ void ProgramTest::clearGivesTitleAndHeading() {
     f.Command11->click();
     QCOMPARE(kx::textOf(f.prg), Cleared);
     QCOMPARE(f.ln, QStringLiteral("0"));
+}
+
+void ProgramTest::clearCanBeUndone_data() {
+    QTest::addColumn<bool>("contextMenu"); // undo and redo from the box's menu, not the keys
+    QTest::newRow("keys") << false;
+    QTest::newRow("context menu") << true;
+}
+
+void ProgramTest::clearCanBeUndone() {
+    QFETCH(bool, contextMenu);
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto edit = [&](const char *name, QKeySequence::StandardKey key) {
+        if (!contextMenu) {
+            f.prg->setFocus();
+            QTest::keySequence(f.prg, QKeySequence(key));
+            return;
+        }
+        std::unique_ptr<QMenu> menu(f.prg->createStandardContextMenu());
+        auto *action = menu->findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(action, name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    };
+    // Start-up's Clear leaves nothing to undo.
+    QVERIFY(!f.prg->document()->isUndoAvailable());
+
+    for (int i = 0; i < 3; ++i)
+        f.Command7->click();
+    const QString three = kx::textOf(f.prg);
+    f.Command11->click();
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+
+    // One undo brings the whole program back, and Save Step goes on from its last step.
+    edit("edit-undo", QKeySequence::Undo);
+    QCOMPARE(kx::textOf(f.prg), three);
+    QCOMPARE(f.ln, QStringLiteral("3"));
+    f.Command7->click();
+    QCOMPARE(kx::lastStepNumber(kx::textOf(f.prg)), 4);
+    QVERIFY(kx::textOf(f.prg).endsWith(QStringLiteral("\r\n004  :   1       :    05  :   0 :   "
+                                                      "20   :  1111")));
+
+    // Undoing that step and redoing the Clear give the cleared program and its counter.
+    edit("edit-undo", QKeySequence::Undo);
+    QCOMPARE(kx::textOf(f.prg), three);
+    QCOMPARE(f.ln, QStringLiteral("3"));
+    f.Command11->click();
+    edit("edit-undo", QKeySequence::Undo);
+    QCOMPARE(f.ln, QStringLiteral("3"));
+    edit("edit-redo", QKeySequence::Redo);
+    QCOMPARE(kx::textOf(f.prg), Cleared);
+    QCOMPARE(f.ln, QStringLiteral("0"));
+    f.Command7->click();
+    QCOMPARE(kx::lastStepNumber(kx::textOf(f.prg)), 1);
+
+    // A step number set by hand is what the counter takes after an undo.
+    f.Command11->click();
+    f.prg->appendPlainText(QStringLiteral("041  :   1       :    05  :   0 :   20   :  1111"));
+    f.Command11->click();
+    edit("edit-undo", QKeySequence::Undo);
+    QCOMPARE(f.ln, QStringLiteral("41"));
 }
 
 void ProgramTest::firstSaveStepAfterStartUp() {
@@ -983,7 +1175,17 @@ void ProgramTest::openShowsFilesWithoutTheSuffix() {
     f.Command11->click();
 
     QStringList underFirst, underAll;
-    ModalAnswerer answerer([&](QWidget *modal) {
+    bool answered = false;
+    Answers answers;
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
+        answered = true;
+        // A check that fails below returns early: the dialog is cancelled then, so that the
+        // test ends instead of waiting on it.
+        const auto cancelLeftOpen = qScopeGuard([modal] {
+            if (modal->isVisible())
+                modal->reject();
+        });
         auto *fd = qobject_cast<QFileDialog *>(modal);
         QVERIFY(fd);
         fd->setDirectory(dir.path());
@@ -1005,13 +1207,10 @@ void ProgramTest::openShowsFilesWithoutTheSuffix() {
         QTest::keyClick(types, Qt::Key_Down);
         QTRY_VERIFY(names().contains(QStringLiteral("program")));
         underAll = names();
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(QStringLiteral("program"));
-        QTest::keyClick(name, Qt::Key_Return);
+        chooseFile(dir.filePath(QStringLiteral("program")))(fd);
     });
     f.otc->trigger();
-    QVERIFY(answerer.answered());
+    QVERIFY(answered);
     QCOMPARE(underFirst, QStringList{QStringLiteral("other.kxc")});
     QCOMPARE(underAll, (QStringList{QStringLiteral("other.kxc"), QStringLiteral("program")}));
     QCOMPARE(kx::textOf(f.prg), program);
@@ -1032,14 +1231,16 @@ void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
     MainForm &f = *rig.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    bool listShown = false;
-    ModalAnswerer answerer([&](QWidget *modal) {
+    bool listShown = false, answered = false;
+    Answers answers;
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
+        answered = true;
         auto *fd = qobject_cast<QFileDialog *>(modal);
         // A check that fails below returns early: the dialog is cancelled then, so that the
         // test ends instead of waiting on it.
         const auto cancelLeftOpen = qScopeGuard([modal] {
             if (modal->isVisible())
-                modal->close();
+                modal->reject();
         });
         QVERIFY(fd);
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -1058,7 +1259,7 @@ void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
             QTest::keyClick(name, Qt::Key_Return);
     });
     f.otc->trigger();
-    QVERIFY(answerer.answered());
+    QVERIFY(answered);
     QVERIFY(listShown);
     QCOMPARE(kx::textOf(f.prg), program);
     QCoreApplication::processEvents();

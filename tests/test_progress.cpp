@@ -11,6 +11,7 @@
 #include "shell/run_monitor.h"
 #include "shell/run_status_bar.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -79,7 +80,10 @@ struct ProgressRig : Rig {
     Shown shown() const { return {bar->text(), bar->progress(), bar->fileText()}; }
     void setProgram(const QString &text) const { kx::setTextOf(form->prg, text); }
     // Runs or uploads the program; true when it ended within the limit.
+    // Lines that the window lists before sending are sent anyway, as they always were.
     bool run(bool upload = false) {
+        kxtest::Answers check(false);
+        check.on(QStringLiteral("sendCheck"), kxtest::press(QStringLiteral("sendAnyway")));
         if (upload)
             form->ucf->trigger();
         else
@@ -550,8 +554,17 @@ void ProgressTest::fileNameAndMark() {
     QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc*"));
     QTRY_COMPARE(rig.bar->text(), QStringLiteral("No steps"));
 
-    // Undoing back to the saved text takes the mark away again.
-    QVERIFY(chooseFile(rig.form->otc, saved));
+    // Undoing back to the saved text takes the mark away again. Opening the file asks first
+    // about the cleared program, which is thrown away.
+    {
+        kxtest::Answers answers(false);
+        answers.on(QStringLiteral("unsavedProgram"),
+                   kxtest::press(QStringLiteral("discardProgram")));
+        answers.on(QStringLiteral("CommonDialog1"), kxtest::chooseFile(saved));
+        rig.form->otc->trigger();
+        QCOMPARE(answers.asked,
+                 QStringList({QStringLiteral("unsavedProgram"), QStringLiteral("CommonDialog1")}));
+    }
     QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
     rig.form->prg->setFocus();
     rig.form->prg->moveCursor(QTextCursor::End);

@@ -2,6 +2,7 @@
 #include "program/program_text.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
+#include "support/answers.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -130,6 +131,8 @@ private slots:
     void boxGetsBackCharactersTheFileCannotHold_data();
     void boxGetsBackCharactersTheFileCannotHold();
     void uploadEmptiesTheStatusFirst();
+    void checkBeforeSending_data();
+    void checkBeforeSending();
     void stopDoesNotShortenUpload();
     void unansweredWaitEnds_data();
     void unansweredWaitEnds();
@@ -179,6 +182,10 @@ void RunnerTest::runSendsEachStepLine() {
     const QString text = program(steps);
     rig.setProgram(text);
     rig.onFrame([](int) {});
+    // Lines that are not steps, or out of range, are listed first; sent anyway, they go as
+    // they always did.
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     rig.start(Command::Run);
     QCOMPARE(rig.sent(), expected);
     QCOMPARE(rig.programText(), text);
@@ -337,6 +344,8 @@ void RunnerTest::loopOverProgramWithoutStepsEnds() {
     const QString text = program({QString(), QStringLiteral("no steps here")});
     rig.setProgram(text);
     rig.form->lp->setChecked(true);
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     QElapsedTimer clock;
     clock.start();
     rig.start(Command::Run);
@@ -371,6 +380,8 @@ void RunnerTest::upload() {
     const QString text = program(steps);
     rig.setProgram(text);
     rig.onFrame([](int) {});
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), press(QStringLiteral("sendAnyway")));
     rig.start(Command::Upload);
     QCOMPARE(rig.sent(), expected);
     int marked = 0;
@@ -390,11 +401,13 @@ void RunnerTest::boxGetsBackCharactersTheFileCannotHold_data() {
 
 void RunnerTest::boxGetsBackCharactersTheFileCannotHold() {
     // The temporary program file holds one byte per character; the box gets back its own
-    // text, not the file's "?".
+    // text, not the file's "?". (In the title and the heading, which no run reads, so that
+    // the check before sending has nothing to list.)
     QFETCH(int, command);
     RunnerRig rig;
-    const QString text =
-        program({L1 + QStringLiteral(" \u20AC"), QStringLiteral("\u2192 note"), L2});
+    const QString text = QStringList{QStringLiteral("Program \u20AC Space"),
+                                     QStringLiteral("Step \u2192 Power : Time"), L1, L2}
+                             .join(QStringLiteral("\r\n"));
     rig.setProgram(text);
     rig.start(static_cast<Command>(command));
     QVERIFY(rig.ended);
@@ -417,6 +430,125 @@ void RunnerTest::uploadEmptiesTheStatusFirst() {
     QVERIFY(rig.ended);
     QCOMPARE(rig.sent().size(), 2);
     QCOMPARE(atReport.value(0, QStringLiteral("<no report>")), QString());
+}
+
+void RunnerTest::checkBeforeSending_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("listed"); // what the box lists; empty: no box
+    QTest::addColumn<QString>("answer");     // send, cancel, or unplug (then send)
+    QTest::addColumn<QStringList>("sent");
+    const QString setUp = QStringLiteral("00 05 00 00 00 00 00 00 00");
+    const QString shortLine = QStringLiteral("002 : 1 : 10 : 0");
+    const QString power5 = QStringLiteral("003 : 5 : 10 : 0 : 20 : 1111");
+    const QString time300 = QStringLiteral("004 : 3 : 300 : 1 : 30 : 0110");
+    const QString mask3 = QStringLiteral("005 : 2 : 05 : 1 : 08 : 101");
+    const QStringList mixListed{"Line 4 (too few fields, passed over): 002 : 1 : 10 : 0",
+                                "Line 5 (power out of range): 003 : 5 : 10 : 0 : 20 : 1111",
+                                "Line 6 (time out of range): 004 : 3 : 300 : 1 : 30 : 0110",
+                                "Line 7 (channels out of range): 005 : 2 : 05 : 1 : 08 : 101"};
+    for (Command c : {Command::Run, Command::Upload}) {
+        const bool run = c == Command::Run;
+        const char *cn = run ? "run" : "upload";
+        // A Run Step is 03 with no marker; a Store Step is 01, the last one marked 09.
+        auto step = [run](const char *bytes, bool last = false) {
+            QString f =
+                QStringLiteral("00 %1 %2 %3")
+                    .arg(run ? "03" : "01", QLatin1String(bytes), run || !last ? "00" : "09");
+            return f;
+        };
+        QStringList before;
+        if (!run)
+            before << setUp;
+        QTest::addRow("%s: clean", cn)
+            << int(c) << QStringList{L1, "", L2} << QStringList{} << QString()
+            << before + QStringList{step("01 0A 00 64 14 1F"), step("02 05 01 64 08 0B", true)};
+        QTest::addRow("%s: short line, send anyway", cn)
+            << int(c) << QStringList{L1, shortLine} << QStringList{mixListed.first()}
+            << QStringLiteral("send") << before + QStringList{step("01 0A 00 64 14 1F", true)};
+        QTest::addRow("%s: short line, cancel", cn)
+            << int(c) << QStringList{L1, shortLine} << QStringList{mixListed.first()}
+            << QStringLiteral("cancel") << QStringList{};
+        // Out of range, sent as it stands: power 5, and a time of 300 that is no byte keeps
+        // the time of the step before.
+        QTest::addRow("%s: out of range, send anyway", cn)
+            << int(c) << QStringList{L1, power5, time300}
+            << QStringList{"Line 4 (power out of range): " + power5,
+                           "Line 5 (time out of range): " + time300}
+            << QStringLiteral("send")
+            << before + QStringList{step("01 0A 00 64 14 1F"), step("05 0A 00 64 14 1F"),
+                                    step("03 0A 01 64 1E 0D", true)};
+        QTest::addRow("%s: mix, send anyway", cn)
+            << int(c) << QStringList{L1, shortLine, power5, time300, mask3} << mixListed
+            << QStringLiteral("send")
+            << before + QStringList{step("01 0A 00 64 14 1F"), step("05 0A 00 64 14 1F"),
+                                    step("03 0A 01 64 1E 0D"), step("02 05 01 64 08 0B", true)};
+        QTest::addRow("%s: mix, cancel", cn)
+            << int(c) << QStringList{L1, shortLine, power5, time300, mask3} << mixListed
+            << QStringLiteral("cancel") << QStringList{};
+        QTest::addRow("%s: unplugged while asked", cn)
+            << int(c) << QStringList{L1, shortLine} << QStringList{mixListed.first()}
+            << QStringLiteral("unplug") << QStringList{};
+    }
+}
+
+void RunnerTest::checkBeforeSending() {
+    QFETCH(int, command);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, sent);
+    RunnerRig rig;
+    const QString text = program(steps);
+    rig.setProgram(text);
+    rig.onFrame([](int) {});
+    QStringList buttons;
+    qsizetype sentWhileAsked = -1;
+    Answers check;
+    check.on(QStringLiteral("sendCheck"), [&](QDialog *d) {
+        for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+            buttons << b->text();
+        buttons.sort();
+        sentWhileAsked = rig.sent().size();
+        if (answer == QLatin1String("unplug")) {
+            rig.transport->unplug(rig.device);
+            QVERIFY(QTest::qWaitFor([&] { return rig.form->cstat == 0; }, 5000));
+        }
+        press(answer == QLatin1String("cancel") ? QStringLiteral("dontSend")
+                                                : QStringLiteral("sendAnyway"))(d);
+    });
+    QSignalSpy finished(&rig.form->programEngine(), &kx::ProgramEngine::finished);
+    rig.framesBefore = static_cast<int>(rig.frames().size());
+    if (static_cast<Command>(command) == Command::Run)
+        rig.form->Command6->click();
+    else
+        rig.form->ucf->trigger();
+    // A program with nothing to list starts as the click is handled: its first report is out.
+    QCOMPARE(rig.form->programCommandInProgress(), listed.isEmpty() || answer == "send");
+    if (listed.isEmpty())
+        QCOMPARE(rig.sent().size(), 1);
+    QVERIFY(rig.waitForCommandEnd());
+
+    QCOMPARE(check.unanswered, QStringList());
+    if (listed.isEmpty()) {
+        QCOMPARE(check.asked, QStringList());
+    } else {
+        QCOMPARE(check.asked, QStringList{QStringLiteral("sendCheck")});
+        QCOMPARE(check.texts.first(), QStringLiteral("These lines of the program would be passed "
+                                                     "over or sent with a value out of "
+                                                     "range:\n\n") +
+                                          listed.join(QLatin1Char('\n')));
+        QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Send anyway")}));
+        QCOMPARE(sentWhileAsked, 0); // nothing goes out before the answer
+    }
+    QCOMPARE(rig.sent(), sent);
+    QCOMPARE(finished.size(), sent.isEmpty() ? 0 : 1);
+    QCOMPARE(rig.programText(), text);
+    // Cancelled, the window is as it was: idle, ready for the next command.
+    if (answer == QLatin1String("cancel"))
+        QVERIFY(rig.idle());
+    if (answer == QLatin1String("unplug"))
+        QVERIFY(rig.form->stp->isEnabled()); // the busy look of a detached controller
 }
 
 void RunnerTest::stopDoesNotShortenUpload() {
@@ -585,12 +717,16 @@ void RunnerTest::closeDuringCommand() {
         if (n == 2)
             rig.form->close();
     });
-    MessageWatch watch;
-    watch.arm();
+    // Closing asks whether to stop the command, then whether to save the program.
+    Answers questions;
+    questions.on(QStringLiteral("commandInProgress"), press(QStringLiteral("stopCommand")));
+    questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
     rig.start(static_cast<Command>(command));
     QCOMPARE(rig.sent().size(), 2);
     QTest::qWait(100);
-    QVERIFY(watch.text().isEmpty()); // nothing is asked of an operator who closed the window
+    // Nothing more is asked of an operator who closed the window.
+    QCOMPARE(questions.asked,
+             QStringList({QStringLiteral("commandInProgress"), QStringLiteral("unsavedProgram")}));
     QCOMPARE(HidLink::disconnectCount(), detaches + 1);
     QVERIFY(!QFileInfo::exists(rig.fileName));
     QCOMPARE(rig.programText(), text);

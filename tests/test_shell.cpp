@@ -739,7 +739,7 @@ void ShellTest::closeDetachesTwice() {
     Rig rig(true);
     const int before = HidLink::disconnectCount();
     rig.form->show();
-    QVERIFY(rig.form->close()); // the unload handler never cancels
+    QVERIFY(rig.form->close()); // an untouched program: nothing to ask, nothing cancels
     QCOMPARE(HidLink::disconnectCount(), before + 1);
     QVERIFY(!rig.transport->started()); // device watching has ended
     rig.form.reset();                   // torn down: the second detach does no harm

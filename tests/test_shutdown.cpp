@@ -1,5 +1,7 @@
 // Closing the window and "End Program" at every point of a run and of an upload: the command
-// ends at once and nothing is left behind.
+// ends at once and nothing is left behind. Both ask first whether to stop the command and
+// whether to save the program; the operator stops it and discards the program.
+#include "support/answers.h"
 #include "support/fault_rig.h"
 
 #include <QMenu>
@@ -46,6 +48,26 @@ void clearEndRequest() {
     QCoreApplication::exec();
 }
 
+// What closing or ending asks: whether to stop the command when one was in progress, and
+// whether to save the program, which has steps that were never saved.
+QStringList questionsAsked(bool commandInProgress) {
+    QStringList asked{QStringLiteral("unsavedProgram")};
+    if (commandInProgress)
+        asked.prepend(QStringLiteral("commandInProgress"));
+    return asked;
+}
+
+// Stops the command and discards the program; leaves every other box to a BoxCloser. The
+// command goes on while the operator reads the question: sentAtStop is how many reports had
+// gone out when Stop was pressed.
+void stopAndDiscard(Answers &questions, FaultRig &rig, qsizetype &sentAtStop) {
+    questions.on(QStringLiteral("commandInProgress"), [&rig, &sentAtStop](QDialog *box) {
+        sentAtStop = rig.sent().size();
+        press(QStringLiteral("stopCommand"))(box);
+    });
+    questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+}
+
 } // namespace
 
 class ShutdownTest : public QObject {
@@ -57,6 +79,8 @@ private slots:
     void closeAtEveryPoint();
     void endProgramAtEveryPoint_data();
     void endProgramAtEveryPoint();
+    void closeDiscardingUnsavedProgram_data();
+    void closeDiscardingUnsavedProgram();
 };
 
 void ShutdownTest::initTestCase() {
@@ -64,6 +88,8 @@ void ShutdownTest::initTestCase() {
     // the handles are counted.
     for (int i = 0; i < 3; ++i) {
         FaultRig rig;
+        Answers questions;
+        questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
         rig.setProgram(programOf(Steps));
         rig.form->show();
         rig.start(Command::Run);
@@ -109,14 +135,24 @@ void ShutdownTest::closeAtEveryPoint() {
         rig.setProgram(text);
         rig.form->show();
         const int detaches = HidLink::disconnectCount();
-        at(rig, static_cast<Moment>(moment), k, [&] { rig.form->close(); });
+        bool inProgress = false;
+        at(rig, static_cast<Moment>(moment), k, [&] {
+            inProgress = rig.form->programCommandInProgress();
+            rig.form->close();
+        });
+        Answers questions(false);
+        qsizetype sentAtStop = -1;
+        stopAndDiscard(questions, rig, sentAtStop);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
 
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
-        QCOMPARE(rig.sent().size(), k); // nothing goes out once the window is closing
+        // Nothing goes out once the operator has chosen to stop the command and close.
+        QCOMPARE(rig.sent().size(), inProgress ? sentAtStop : k);
+        QVERIFY(rig.sent().size() >= k);
         QTest::qWait(50);
-        QCOMPARE(boxes.texts, QStringList()); // nothing is asked of an operator who closed it
+        QCOMPARE(questions.asked, questionsAsked(inProgress));
+        QCOMPARE(boxes.texts, QStringList()); // nothing else is asked of an operator who closed it
         QCOMPARE(rig.programText(), text);
         QVERIFY(rig.form->programFileName().isEmpty());
         if (!rig.fileName.isEmpty())
@@ -153,8 +189,7 @@ void ShutdownTest::endProgramAtEveryPoint() {
         rig.form->show();
         QSignalSpy ended(rig.form.get(), &MainForm::programEnded);
         const int detaches = HidLink::disconnectCount();
-        bool menuWasDisabled = false, reached = false;
-        qsizetype sentAtEnd = -1;
+        bool menuWasDisabled = false, reached = false, inProgress = false;
         // During a command the Program menu is disabled: "End Program" is out of the operator's
         // reach until a plugged notification (here of a second controller) enables it again.
         at(rig, static_cast<Moment>(moment), k, [&] {
@@ -163,11 +198,14 @@ void ShutdownTest::endProgramAtEveryPoint() {
             QTimer::singleShot(30, rig.form.get(), [&] {
                 reached = rig.form->pgc->isEnabled() && rig.form->epg->isEnabled();
                 if (reached) {
-                    sentAtEnd = rig.sent().size();
+                    inProgress = rig.form->programCommandInProgress();
                     rig.form->epg->trigger();
                 }
             });
         });
+        Answers questions(false);
+        qsizetype sentAtStop = -1;
+        stopAndDiscard(questions, rig, sentAtStop);
         BoxCloser boxes;
         rig.start(static_cast<Command>(command));
         clearEndRequest();
@@ -176,8 +214,11 @@ void ShutdownTest::endProgramAtEveryPoint() {
         QVERIFY(reached);
         QCOMPARE(ended.count(), 1);
         QVERIFY2(rig.elapsedMs < 1000, qPrintable(QString::number(rig.elapsedMs)));
-        QCOMPARE(rig.sent().size(), sentAtEnd); // nothing goes out after "End Program"
+        QVERIFY(sentAtStop >= k);
+        QCOMPARE(rig.sent().size(), sentAtStop); // nothing goes out after the Stop
         QTest::qWait(50);
+        QVERIFY(inProgress);
+        QCOMPARE(questions.asked, questionsAsked(true));
         QCOMPARE(boxes.texts, QStringList());
         QCOMPARE(rig.programText(), text);
         QVERIFY(rig.form->programFileName().isEmpty());
@@ -190,6 +231,44 @@ void ShutdownTest::endProgramAtEveryPoint() {
     }
     QCOMPARE(openHandles(), handlesBefore);
     // Threads that are ending may take a moment to be gone.
+    QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
+                              qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
+}
+
+void ShutdownTest::closeDiscardingUnsavedProgram_data() {
+    QTest::addColumn<bool>("plugged");
+    QTest::newRow("controller attached") << true;
+    QTest::newRow("controller unplugged") << false;
+}
+
+void ShutdownTest::closeDiscardingUnsavedProgram() {
+    // With no command in progress: the only question is the program's, and Discard closes the
+    // window as closing always did.
+    QFETCH(bool, plugged);
+    const QStringList handlesBefore = openHandles();
+    const qsizetype threadsBefore = threadCount();
+    {
+        FaultRig rig;
+        rig.form->show();
+        rig.form->Command7->click(); // a step that was never saved
+        if (!plugged) {
+            rig.transport->unplug(rig.device);
+            QTRY_COMPARE(rig.form->cstat, 0);
+        }
+        Answers questions;
+        questions.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+        BoxCloser boxes;
+        const int detaches = HidLink::disconnectCount();
+        QVERIFY(rig.form->close());
+        QCOMPARE(questions.asked, questionsAsked(false));
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(HidLink::disconnectCount(), detaches + 1);
+        QVERIFY(!rig.transport->started());
+        QCOMPARE(HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID), 0);
+        rig.form.reset();
+        QCOMPARE(HidLink::disconnectCount(), detaches + 2);
+    }
+    QCOMPARE(openHandles(), handlesBefore);
     QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= threadsBefore,
                               qPrintable(threadNames().join(QStringLiteral(", "))), 3000);
 }

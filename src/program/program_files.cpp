@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -76,6 +77,7 @@ bool saveAsQuestionMarks(QWidget *parent, const QString &path,
                  found.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
                  QDir::toNativeSeparators(path)),
         QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("unwritableCharacters"));
     box.button(QMessageBox::Save)->setText(QStringLiteral("Save with \"?\""));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Save;
@@ -86,6 +88,8 @@ bool saveAsQuestionMarks(QWidget *parent, const QString &path,
 void MainForm::on_otc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    if (!mayDropProgram(QStringLiteral("Save the program before opening another one?")))
+        return;
     const QString path = askForFile(CommonDialog1, QStringLiteral("Open KX control Program"),
                                     QFileDialog::AcceptOpen, {FileFilter, AllFilesFilter});
     if (path.isEmpty())
@@ -111,24 +115,29 @@ void MainForm::on_otc_triggered() {
 void MainForm::on_stc_triggered() {
     if (programCommandInProgress())
         return; // the program box belongs to the run or upload
+    saveProgram(kx::textOf(prg));
+}
+
+bool MainForm::saveProgram(const QString &text) {
     const QString path = askForFile(CommonDialog1, QStringLiteral("Save KX control Program"),
                                     QFileDialog::AcceptSave, {FileFilter});
     if (path.isEmpty())
-        return;
-    QString text = kx::textOf(prg);
+        return false;
+    QString written = text;
     const QList<kx::UnwritableCharacter> unwritable = kx::unwritableCharacters(text);
     if (!unwritable.isEmpty()) {
         if (!saveAsQuestionMarks(this, path, unwritable))
-            return; // the file stays as it was
-        text = kx::withUnwritableAsQuestionMarks(text);
+            return false; // the file stays as it was
+        written = kx::withUnwritableAsQuestionMarks(text);
     }
     QString error;
-    if (!kx::writeProgramFile(path, kx::fileOfProgramText(text), &error)) {
+    if (!kx::writeProgramFile(path, kx::fileOfProgramText(written), &error)) {
         reportFailure(this, QStringLiteral("Cannot save"), path, error);
-        return;
+        return false;
     }
     m_programFile = path;
     // With characters saved as "?" the box still differs from the file.
     prg->document()->setModified(!unwritable.isEmpty());
     emit programFileChanged();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -28,16 +29,30 @@ void MainForm::on_Command7_clicked() {
         return;
     }
     // CR LF and the line at the end of the text: a new paragraph, added in place so that a
-    // long program is not rebuilt for every step.
+    // long program is not rebuilt for every step. One edit, so that one undo takes it back.
     QTextCursor end(prg->document());
     end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
     end.insertBlock();
     end.insertText(kx::formatStepLine(step, settings));
+    end.endEditBlock();
 }
 
 void MainForm::on_Command11_clicked() {
     ln = QStringLiteral("0");
-    kx::setTextOf(prg, kx::ProgramTitleLine + QStringLiteral("\r\n") + kx::ProgramHeadingLine);
-    // Replacing the text clears the box's mark, but the program now differs from its file.
-    prg->document()->setModified(true);
+    const QString cleared = kx::ProgramTitleLine + QLatin1Char('\n') + kx::ProgramHeadingLine;
+    if (prg->document()->blockCount() == 2 && prg->document()->toPlainText() == cleared)
+        return; // nothing to clear: no edit to undo, and no change to save
+    // One edit of the box, so that a single undo brings the whole program back.
+    QTextCursor all(prg->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(cleared);
+    all.endEditBlock();
+}
+
+void MainForm::on_prg_undoneOrRedone() {
+    // An undo or redo (of Clear, of a step, of a hand edit) brings back a text whose steps go
+    // on from its last step number.
+    ln = QString::number(kx::lastStepNumber(kx::textOf(prg)));
 }

@@ -4,6 +4,7 @@
 // "Loop" and the stop request, and shows how the command ended.
 #include "device/hidlink.h"
 #include "runner/program_engine.h"
+#include "runner/send_check.h"
 #include "shell/mainform.h"
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 struct MainForm::EngineLink final : kx::ReportSink, kx::EngineView {
@@ -37,7 +39,12 @@ struct MainForm::EngineLink final : kx::ReportSink, kx::EngineView {
         cursor.insertText(line + QLatin1Char('\n'));
         cursor.endEditBlock();
     }
-    void restoreProgram(const QString &text) override { kx::setTextOf(form.prg, text); }
+    void restoreProgram(const QString &text) override {
+        kx::setTextOf(form.prg, text);
+        // Taking the lines changed the box, not the program: it differs from its file as much
+        // as it did before the command.
+        form.prg->document()->setModified(form.m_commandProgramModified);
+    }
     void clearStatus() override { kx::setTextOf(form.dsp, QString()); }
     bool loopChecked() const override { return form.lp->checkState() == Qt::Checked; }
     bool stopRequested() const override { return form.abtr == 1; }
@@ -67,6 +74,8 @@ void MainForm::beginProgramCommand() {
     freeze();
     prg->setReadOnly(true); // text typed now would be lost when the box is restored
     m_paintPacer->setActive(true);
+    m_commandProgram = kx::textOf(prg);
+    m_commandProgramModified = prg->document()->isModified();
     m_engine->limits.secondsScale = replyLimits.secondsScale;
     m_engine->limits.grace = replyLimits.grace;
 }
@@ -97,14 +106,18 @@ void MainForm::endProgramCommand(kx::ProgramEngine::End end) {
 void MainForm::on_Command6_clicked() {
     if (programCommandInProgress())
         return;
+    if (!kx::confirmSend(this))
+        return;
     beginProgramCommand();
     abtr = 0;
-    m_engine->startRun(kx::textOf(prg));
+    m_engine->startRun(m_commandProgram);
 }
 
 void MainForm::on_ucf_triggered() {
     if (programCommandInProgress())
         return;
+    if (!kx::confirmSend(this))
+        return;
     beginProgramCommand();
-    m_engine->startUpload(kx::textOf(prg));
+    m_engine->startUpload(m_commandProgram);
 }

@@ -8,4 +8,5 @@ list(APPEND KX_ENGINE_SOURCES
 )
 list(APPEND KX_WINDOW_SOURCES
   src/runner/runner.cpp
+  src/runner/send_check.cpp
 )

@@ -7,6 +7,7 @@
 #include "shell/run_monitor.h"
 #include "shell/scroll_bar.h"
 #include "shell/text_box.h"
+#include "shell/undo_watch.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -323,6 +324,8 @@ void MainForm::connectHandlers() {
     connect(Command4, &QPushButton::clicked, this, &MainForm::on_Command4_clicked);
     connect(Command7, &QPushButton::clicked, this, &MainForm::on_Command7_clicked);
     connect(Command11, &QPushButton::clicked, this, &MainForm::on_Command11_clicked);
+    connect(new kx::UndoWatch(prg->document()), &kx::UndoWatch::undoneOrRedone, this,
+            &MainForm::on_prg_undoneOrRedone);
     connect(otc, &QAction::triggered, this, &MainForm::on_otc_triggered);
     connect(stc, &QAction::triggered, this, &MainForm::on_stc_triggered);
     connect(Command6, &QPushButton::clicked, this, &MainForm::on_Command6_clicked);
@@ -334,6 +337,9 @@ void MainForm::startUp() {
     HIDDLLInterface::AttachDeviceLink(this);
     ln = QStringLiteral("0");
     on_Command11_clicked();
+    // The program starts out the same as an empty one: nothing to undo, nothing unsaved.
+    prg->document()->clearUndoRedoStacks();
+    prg->document()->setModified(false);
     freeze();
     stp->setEnabled(false);
     const std::int32_t handle =
@@ -375,8 +381,13 @@ void MainForm::thaw() {
 }
 
 void MainForm::closeEvent(QCloseEvent *event) {
-    // The window unloads: a run or upload in progress ends at once, nothing more is sent, and
-    // the window detaches; it never refuses to close.
+    // Closing is the operator's to cancel: a run or upload to stop, a program to save.
+    if (!mayClose(false)) {
+        event->ignore();
+        return;
+    }
+    // The window unloads: a run or upload still in progress ends at once, nothing more is sent,
+    // and the window detaches.
     m_closing = true;
     m_engine->close();
     HIDDLLInterface::DetachDeviceLink();
@@ -384,6 +395,8 @@ void MainForm::closeEvent(QCloseEvent *event) {
 }
 
 void MainForm::on_epg_triggered() {
+    if (!mayClose(true))
+        return;
     // A run or upload in progress (the menu is reachable during one once a plugged notification
     // has enabled it) ends at once, as it does when the window is closed.
     m_closing = true;

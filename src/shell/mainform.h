@@ -154,8 +154,23 @@ private:
     // Program editor and files
     void on_Command7_clicked();
     void on_Command11_clicked();
+    void on_prg_undoneOrRedone();
     void on_otc_triggered();
     void on_stc_triggered();
+    // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
+    // was cancelled or the file could not be written (the operator has been told).
+    bool saveProgram(const QString &text);
+
+    // Unsaved program
+    // The program text, also while a run or upload shows the lines it took in the box instead.
+    QString programText() const;
+    // Whether the program differs from the file last opened or saved; before any file,
+    // whether it holds steps.
+    bool programDiffers() const;
+    // Before the program is given up: asks whether to save it when it differs (Save, Discard,
+    // Cancel). True when it may go: saved, discarded, or nothing to lose.
+    bool mayDropProgram(const QString &question);
+    QString m_programFile; // the file last opened or saved, empty before any
 
     // Program run and upload
     void on_Command6_clicked();
@@ -163,6 +178,9 @@ private:
 
     // Shutdown
     void on_epg_triggered();
+    // Before the window closes or the program ends: asks whether to stop a run or upload in
+    // progress, then whether to save the program. False when the operator cancelled.
+    bool mayClose(bool endingProgram);
 
     // Program run and upload
     struct EngineLink; // the engine's report sink and view: the window's buffers and boxes
@@ -173,6 +191,10 @@ private:
     void beginProgramCommand();
     void endProgramCommand(kx::ProgramEngine::End end);
     std::unique_ptr<EngineLink, EngineLinkDeleter> m_engineLink;
+    // The program, and whether the box differed from its file, as the command in progress
+    // began: meanwhile the box shows the lines taken instead.
+    QString m_commandProgram;
+    bool m_commandProgramModified = false;
     kx::ProgramEngine *m_engine = nullptr;
     bool m_closing = false;
     // The controllers the window was told of and not yet told gone, in the order they came;
@@ -183,5 +205,4 @@ private:
     kx::ReportBuffer inbuf{};
     kx::ReportBuffer outbuf{};
     bool m_ended = false; // "End Program" ended the program: no teardown detach
-    QString m_programFile;
 };

@@ -16,4 +16,6 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/run_monitor.cpp
   src/shell/program_timeline.cpp
   src/shell/launcher_progress.cpp
+  src/shell/undo_watch.cpp
+  src/shell/close_questions.cpp
 )

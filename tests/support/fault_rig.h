@@ -26,7 +26,8 @@ inline QString programOf(const QStringList &steps) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// Closes every message box that shows up with its OK button and keeps its text.
+// Closes every message box with an OK button that shows up and keeps its text. Questions,
+// which have no OK button, are left to their answers (tests/support/answers.h).
 using BoxCloser = MessageBoxCatcher;
 
 // Ticks every 10 ms while it lives and keeps the longest time between two ticks: how long the

@@ -77,9 +77,10 @@ struct Rig {
     }
 };
 
-// Catches every message box the moment it is shown (by its show event, with no polling timer
-// that could wake the event loop), keeps its text and the time it was shown, and answers it
-// with OK once the event loop is back.
+// Catches every message box with an OK button the moment it is shown (by its show event, with
+// no polling timer that could wake the event loop), keeps its text and the time it was shown,
+// and answers it with OK once the event loop is back. Questions, which have no OK button, are
+// left to their answers (support/answers.h).
 class MessageBoxCatcher : public QObject {
 public:
     MessageBoxCatcher() { qApp->installEventFilter(this); }
@@ -90,7 +91,7 @@ public:
         if (event->type() != QEvent::Show)
             return false;
         auto *box = qobject_cast<QMessageBox *>(watched);
-        if (!box || m_seen.contains(box))
+        if (!box || !box->button(QMessageBox::Ok) || m_seen.contains(box))
             return false;
         m_seen << box;
         texts << box->text();
@@ -101,8 +102,6 @@ public:
                 return;
             if (QAbstractButton *ok = shown->button(QMessageBox::Ok))
                 ok->click();
-            else
-                shown->close();
         });
         return false;
     }

@@ -247,6 +247,9 @@ until_ok 10 "plugging in again did not give the idle look" idle_look
 click pgc
 until_ok 5 "the Program menu did not open" eval '[[ -n $(field epg 3) ]]'
 click epg
+# The program was never saved: End Program asks first, and Discard lets it end.
+until_ok 5 "End Program did not ask whether to save the program" eval '[[ -n $(field discardProgram 3) ]]'
+click discardProgram
 for _ in $(seq 100); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.05

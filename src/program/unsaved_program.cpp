@@ -1,0 +1,53 @@
+// A program that differs from its file is not given up without a question: closing the window,
+// "End Program" and "Open a KX file" ask first whether to save it.
+#include "program/program_text.h"
+#include "shell/mainform.h"
+#include "shell/text_box.h"
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+QString MainForm::programText() const {
+    // During a run or upload the box shows the lines taken so far; the program is the text
+    // the command started with and gives back at its end.
+    return programCommandInProgress() ? m_commandProgram : kx::textOf(prg);
+}
+
+bool MainForm::programDiffers() const {
+    if (m_programFile.isEmpty())
+        return kx::holdsSteps(programText());
+    return programCommandInProgress() ? m_commandProgramModified : prg->document()->isModified();
+}
+
+bool MainForm::mayDropProgram(const QString &question) {
+    if (!programDiffers())
+        return true;
+    QMessageBox box(QMessageBox::Warning, AppTitle, question, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("unsavedProgram"));
+    box.setInformativeText(m_programFile.isEmpty()
+                               ? QStringLiteral("The program has not been saved.")
+                               : QStringLiteral("The program has changed since it was opened "
+                                                "or saved."));
+    // Named and worded here, so that they read the same on every desktop.
+    QPushButton *save = box.addButton(QMessageBox::Save);
+    save->setText(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("saveProgram"));
+    QPushButton *discard = box.addButton(QMessageBox::Discard);
+    discard->setText(QStringLiteral("Discard"));
+    discard->setObjectName(QStringLiteral("discardProgram"));
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("keepProgram"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard)
+        return true;
+    // Save goes through the dialog of "Save a KX file", which need not be reachable: its menu
+    // is disabled while no controller is attached.
+    if (box.clickedButton() == save)
+        return saveProgram(programText());
+    return false;
+}

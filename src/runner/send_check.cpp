@@ -1,0 +1,35 @@
+#include "send_check.h"
+
+#include "program/program_check.h"
+#include "shell/mainform.h"
+#include "shell/text_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kx {
+
+bool confirmSend(MainForm *window) {
+    const QList<LineProblem> problems = checkProgram(textOf(window->prg));
+    if (problems.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, MainForm::AppTitle,
+                    QStringLiteral("These lines of the program would be passed over or sent "
+                                   "with a value out of range:\n\n") +
+                        describeProblems(problems),
+                    QMessageBox::NoButton, window);
+    box.setObjectName(QStringLiteral("sendCheck"));
+    box.setTextFormat(Qt::PlainText); // the lines as they stand, whatever they hold
+    QPushButton *send = box.addButton(QStringLiteral("Send anyway"), QMessageBox::AcceptRole);
+    send->setObjectName(QStringLiteral("sendAnyway"));
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("dontSend"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    // A controller unplugged while the question was open has nothing to take the program.
+    return box.clickedButton() == send && window->cstat == 1;
+}
+
+} // namespace kx

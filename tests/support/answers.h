@@ -1,0 +1,120 @@
+// Answers the window's questions the moment each is shown. An application-wide filter sees a
+// message box or dialog being shown and queues its answer, which then runs inside the box's own
+// event loop: nothing polls, so the answer comes at once, also while a run waits for a reply.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+namespace kxtest {
+
+using Answer = std::function<void(QDialog *)>;
+
+class Answers : public QObject {
+public:
+    // With rejectOthers, a modal box or dialog without an answer is recorded and rejected, so
+    // that no test hangs on it; without, it is left to whatever else answers it.
+    explicit Answers(bool rejectOthers = true) : m_rejectOthers(rejectOthers) {
+        qApp->installEventFilter(this);
+    }
+    Answers(const Answers &) = delete;
+    Answers &operator=(const Answers &) = delete;
+
+    // How to answer the box or dialog with this object name, each time it is shown.
+    Answers &on(const QString &name, Answer answer) {
+        m_answers[name] = std::move(answer);
+        return *this;
+    }
+
+    // What was shown, in order: the object name, or the text of a box that has none.
+    QStringList asked;
+    // The text of each message box, its informative text on a line of its own.
+    QStringList texts;
+    // Boxes and dialogs shown that had no answer here.
+    QStringList unanswered;
+
+    int count(const QString &name) const { return static_cast<int>(asked.count(name)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || !dialog->isWindow())
+            return false;
+        QString name = dialog->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            QString text = box->text();
+            if (!box->informativeText().isEmpty())
+                text += QLatin1Char('\n') + box->informativeText();
+            texts << text;
+            if (name.isEmpty())
+                name = box->text();
+        }
+        asked << name;
+        const auto found = m_answers.find(dialog->objectName());
+        Answer answer;
+        if (found != m_answers.end()) {
+            answer = found->second;
+        } else {
+            unanswered << name;
+            if (!m_rejectOthers || !dialog->isModal())
+                return false;
+            answer = [](QDialog *d) { d->reject(); };
+        }
+        QTimer::singleShot(0, dialog, [answer, dialog] { answer(dialog); });
+        return false;
+    }
+
+private:
+    std::map<QString, Answer> m_answers;
+    bool m_rejectOthers;
+};
+
+// Clicks the button of that object name.
+inline Answer press(const QString &button) {
+    return [button](QDialog *d) {
+        if (auto *b = d->findChild<QAbstractButton *>(button))
+            b->click();
+        else
+            d->reject();
+    };
+}
+
+// Closes a message box with its OK button.
+inline Answer pressOk() {
+    return [](QDialog *d) {
+        auto *box = qobject_cast<QMessageBox *>(d);
+        if (QAbstractButton *ok = box ? box->button(QMessageBox::Ok) : nullptr)
+            ok->click();
+        else
+            d->reject();
+    };
+}
+
+// Types path into a file dialog's name field and presses Return; an empty path cancels it.
+inline Answer chooseFile(const QString &path) {
+    return [path](QDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (path.isEmpty() || !name) {
+            d->reject();
+            return;
+        }
+        // Answered as it is shown, before the name field has the focus that would make typing
+        // clear what an earlier use left selected in the list.
+        if (auto *fd = qobject_cast<QFileDialog *>(d))
+            fd->selectFile(path);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+} // namespace kxtest
