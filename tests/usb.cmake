@@ -17,12 +17,17 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   set_target_properties(kxprobe PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins/generic)
 
+  # Closes the window as a window manager does (the test display has none).
+  find_package(X11 REQUIRED)
+  add_executable(wm-delete ${CMAKE_CURRENT_LIST_DIR}/vm/wm_delete.c)
+  target_link_libraries(wm-delete PRIVATE X11::X11)
+
   add_test(NAME vm_usb
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 110
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 180
             ${CMAKE_CURRENT_LIST_DIR}/vm/guest-tests.sh
             $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>
             $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins
-            $<TARGET_FILE:kxctl>)
+            $<TARGET_FILE:wm-delete> $<TARGET_FILE:kxctl>)
   # Where qemu or the kernel package cannot be had the step says so and is skipped.
-  set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 180)
+  set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 210)
 endif()

@@ -1,13 +1,16 @@
 #!/bin/bash
 # The program itself on a simulated controller, inside the test virtual machine:
-#   guest-gui.sh KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR
-# The unchanged kxcontrol runs on an Xvfb display and is driven with real X input (xdotool);
-# the kxprobe plugin tells where each control is and what it shows. kx-device-sim's log must
-# show exactly the reports the operator's actions call for.
+#   guest-gui.sh KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR WM_DELETE
+# The unchanged kxcontrol runs on an Xvfb display, on Qt's xcb platform with its default (GLib)
+# event dispatcher, and is driven with real X input (xdotool); the kxprobe plugin tells where
+# each control is and what it shows. kx-device-sim's log must show exactly the reports the
+# operator's actions call for. A second session measures what waiting and idling cost, and
+# checks that clicks, Stop and a close from the window manager take effect during a wait.
 set -u
 kxcontrol=$1
 sim=$2
 plugins=$3
+wm_delete=$4
 
 scratch=$(mktemp -d)
 map=$scratch/map
@@ -58,9 +61,13 @@ click() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
 
+# plug NAME [SIM_OPTIONS...]: a new simulated controller, logged in sim-NAME.log; by default
+# it answers a thousand times faster than a real one.
 plug() {
-    local log=$scratch/sim$1.log
-    "$sim" --time-scale 0.001 >"$log" 2>&1 &
+    local log=$scratch/sim-$1.log
+    shift
+    (($#)) || set -- --time-scale 0.001
+    "$sim" "$@" >"$log" 2>&1 &
     sim_pid=$!
     pids+=("$sim_pid")
     until_ok 10 "kx-device-sim made no node" grep -q '^node ' "$log"
@@ -80,13 +87,25 @@ pids+=($!)
 until_ok 10 "Xvfb did not start" test -s "$scratch/display"
 export DISPLAY=:$(<"$scratch/display")
 
-KX_PROBE_FILE=$map QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=kxprobe QT_QPA_PLATFORM=xcb \
-    "$kxcontrol" >"$scratch/kxcontrol.log" 2>&1 &
-app=$!
-pids+=("$app")
+# The program's temporary files go to a folder of the test's own, where they can be looked for.
+mkdir -m 700 "$scratch/tmp"
+start_kxcontrol() {
+    rm -f "$map"
+    env -u QT_NO_GLIB TMPDIR="$scratch/tmp" KX_PROBE_FILE="$map" QT_PLUGIN_PATH="$plugins" \
+        QT_QPA_GENERIC_PLUGINS=kxprobe QT_QPA_PLATFORM=xcb \
+        "$kxcontrol" >>"$scratch/kxcontrol.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    until_ok 20 "the window did not appear" test -s "$map"
+}
+start_kxcontrol
+
+# The window runs on GLib's event dispatcher, as on a desktop.
+until_ok 5 "the probe did not name the event dispatcher" eval '[[ -n $(field eventDispatcher 2) ]]'
+echo "gui: event dispatcher $(field eventDispatcher 7)"
+is eventDispatcher 2 1 || fail "the window does not run on GLib's event dispatcher"
 
 # No controller: everything but the settings waits.
-until_ok 20 "the window did not appear" test -s "$map"
 until_ok 5 "no disabled look without a controller" is Command7 2 0
 shows dsp "Disconnected" || fail "the status window does not say disconnected"
 
@@ -255,10 +274,213 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 kill -0 "$app" 2>/dev/null && fail "End Program did not end the program"
-wait "$app"
-rc=$?
-((rc == 0)) || fail "kxcontrol exited with status $rc"
-if grep -q 'Sanitizer' "$scratch/kxcontrol.log"; then
-    fail "kxcontrol reported a sanitizer error"
-fi
+ended_well() {
+    wait "$app"
+    local rc=$?
+    ((rc == 0)) || fail "kxcontrol exited with status $rc"
+    if grep -q 'Sanitizer' "$scratch/kxcontrol.log"; then
+        fail "kxcontrol reported a sanitizer error"
+    fi
+}
+ended_well
 echo "gui: kxcontrol ended with status 0"
+unplug
+
+# ---- The second session: what a wait costs, and what reaches the window during one. ----
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+ms_since() { echo $(($(now_ms) - $1)); }
+tick=$(getconf CLK_TCK)
+
+# snapshot PID: one line per thread: tid, CPU ticks (utime + stime), voluntary and involuntary
+# context switches, name.
+snapshot() {
+    local t stat comm f vol nonvol
+    for t in "/proc/$1/task/"*; do
+        stat=$(<"$t/stat") 2>/dev/null || continue
+        comm=$(<"$t/comm") 2>/dev/null || continue
+        read -r -a f <<<"${stat##*) }"
+        vol=$(awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "$t/status" 2>/dev/null)
+        nonvol=$(awk '$1 == "nonvoluntary_ctxt_switches:" { print $2 }' "$t/status" 2>/dev/null)
+        echo "${t##*/} $((f[11] + f[12])) ${vol:-0} ${nonvol:-0} ${comm// /_}"
+    done
+}
+# process_ticks PID: the CPU ticks of the whole process, its ended threads included.
+process_ticks() {
+    local stat f
+    stat=$(<"/proc/$1/stat")
+    read -r -a f <<<"${stat##*) }"
+    echo $((f[11] + f[12]))
+}
+# per_thread BEFORE AFTER SECONDS: each thread's CPU and context switches per second between two
+# snapshots; the last line is "total CPU_MS VOLUNTARY_PER_S".
+per_thread() {
+    awk -v secs="$3" -v tick="$tick" '
+        NR == FNR { cpu[$1] = $2; vol[$1] = $3; nonvol[$1] = $4; next }
+        {
+            c = ($2 - cpu[$1]) * 1000 / tick
+            v = ($3 - vol[$1]) / secs
+            n = ($4 - nonvol[$1]) / secs
+            printf "gui:   %-16s tid %6d  CPU %6.0f ms  voluntary %6.1f/s  involuntary %6.1f/s\n", $5, $1, c, v, n
+            tc += c; tv += v
+        }
+        END { printf "total %.0f %.1f\n", tc, tv }' "$1" "$2"
+}
+
+start_kxcontrol
+until_ok 5 "no disabled look without a controller" is Command7 2 0
+plug idle
+until_ok 10 "plugging the controller did not enable the commands" idle_look
+
+# Idle with the controller attached: the process should sleep, at most one wake-up a second.
+# The probe holds still while the process is measured (kxprobe.cpp).
+sleep 1
+touch "$map.hold"
+snapshot "$app" >"$scratch/idle0"
+# The main thread has handled the window's start and the plug: its count cannot read 0.
+awk -v p="$app" '$1 == p && $3 > 0 { ok = 1 } END { exit !ok }' "$scratch/idle0" ||
+    fail "the context switches of the main thread could not be read"
+sleep 10
+snapshot "$app" >"$scratch/idle1"
+rm "$map.hold"
+echo "gui: 10 s idle with the controller attached, per thread:"
+per_thread "$scratch/idle0" "$scratch/idle1" 10 >"$scratch/idle"
+grep -v '^total' "$scratch/idle"
+read -r _ _ idle_wakes < <(grep '^total' "$scratch/idle")
+echo "gui: idle: $idle_wakes voluntary context switches a second in all"
+awk -v w="$idle_wakes" 'BEGIN { exit !(w <= 1.0) }' ||
+    fail "the idle process woke $idle_wakes times a second (at most 1)"
+
+# A program of one step for the waits that follow.
+save_step
+unplug
+
+# A click on a setting shortly after Run File, while the run waits for a reply that never
+# comes, takes effect: the Test Step after the run carries it. The two clicks go out as one X
+# input sequence with the delay between them; the run is ended by unplugging the controller.
+clicks() { # NAME DELAY NAME: the centres of two controls, clicked DELAY seconds apart
+    local a b
+    read -r -a a < <(awk -v n="$1" '$1 == n { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' "$map")
+    read -r -a b < <(awk -v n="$3" '$1 == n { print $3 + int($5 / 2), $4 + int($6 / 2); exit }' "$map")
+    ((${#a[@]} == 2 && ${#b[@]} == 2)) || fail "no control $1 or $3 on the screen"
+    xdotool mousemove "${a[@]}" click 1 sleep "$2" mousemove "${b[@]}" click 1
+}
+message_shown() { [[ -n $(field noAnswerMessage 3) ]]; }
+message_gone() { [[ -z $(field noAnswerMessage 3) ]]; }
+repeats=20
+plug silent-0 --no-answer
+until_ok 10 "plugging the controller did not enable the commands" idle_look
+for ((i = 0; i < repeats; i++)); do
+    delay=$(awk -v i="$i" -v n="$repeats" 'BEGIN { printf "%.3f", 0.1 + 0.2 * i / (n - 1) }')
+    is pwr0 7 1 || fail "repeat $i: 25 % is not chosen at the start"
+    sent=$(reports | wc -l)
+    clicks Command6 "$delay" pwr3
+    until_ok 5 "repeat $i: Run File sent no Run Step" reports_at_least $((sent + 1))
+    until_ok 5 "repeat $i: the click on 100 % $delay s after Run File did not take" is pwr3 7 1
+    busy_look || fail "repeat $i: the run did not wait for its reply"
+    unplug
+    until_ok 10 "repeat $i: the unplug did not end the run" message_shown
+    shows noAnswerMessage "unplugged" || fail "repeat $i: the run ended with another message"
+    click noAnswerMessage.OK
+    until_ok 5 "repeat $i: the message did not close" message_gone
+    # The next controller takes this repeat's Test Step and the next repeat's run.
+    plug "silent-$((i + 1))" --no-answer
+    until_ok 10 "repeat $i: plugging again did not give the idle look" idle_look
+    click rn
+    until_ok 5 "repeat $i: Test Step sent nothing" reports_at_least 1
+    [[ $(reports) == "03 04 "* ]] ||
+        fail "repeat $i: Test Step after the run sent $(reports), not 100 % (03 04 ...)"
+    until_ok 10 "repeat $i: Test Step's hold did not end" idle_look
+    click pwr0
+    until_ok 5 "repeat $i: 25 % did not take the click" is pwr0 7 1
+done
+unplug
+echo "gui: a click on 100 % 0.1 to 0.3 s after Run File took effect in $repeats of $repeats runs"
+
+# Stop one second into a 6 s step on a controller that keeps real time: Stop looks disabled at
+# once, the step's reply is still awaited, and no further step is sent.
+plug timed --time-scale 1
+until_ok 10 "plugging the controller did not enable the commands" idle_look
+click Command11
+until_ok 5 "Clear did not clear the program" eval '[[ $(text prg) != *"001  :"* ]]'
+sec_x=$(($(field sec 3) + $(field sec 5) - 4))
+sec_y=$(($(field sec 4) + $(field sec 6) / 2))
+xdotool mousemove "$sec_x" "$sec_y" click 1
+until_ok 5 "the duration scroll bar did not go to 6 s" is sec 7 6
+save_step
+save_step
+t_run=$(now_ms)
+click Command6
+until_ok 5 "Run File did not give the busy look" busy_look
+until_ok 5 "Run File sent no Run Step" reports_at_least 1
+[[ $(reports) == "03 01 06 "* ]] || fail "the step sent is not of 6 s: $(reports)"
+sleep "$(awk -v t="$(ms_since "$t_run")" 'BEGIN { d = (1000 - t) / 1000; printf "%.3f", (d > 0 ? d : 0) }')"
+t_stop=$(now_ms)
+click stp
+until_ok 2 "Stop did not look disabled" is stp 2 0
+stop_ms=$(ms_since "$t_stop")
+echo "gui: Stop clicked $((t_stop - t_run)) ms into the step looked disabled after $stop_ms ms"
+((stop_ms <= 500)) || fail "Stop looked disabled only after $stop_ms ms (at most 500)"
+until_ok 15 "the run did not end after the step" idle_look
+run_ms=$(ms_since "$t_run")
+echo "gui: the run ended $run_ms ms after Run File"
+((run_ms >= 6000)) || fail "the run ended after $run_ms ms, before its step's 6 s"
+grep -q '^reply ' "$sim_log" || fail "the run ended without the step's reply"
+sleep 1
+(($(reports | wc -l) == 1)) || fail "steps were sent after Stop: $(reports)"
+is lp 7 0 || fail "Loop is checked after Stop"
+unplug
+
+# A silent wait: the whole process over 5 s, and then a close from the window manager.
+plug silent --no-answer
+until_ok 10 "plugging the controller did not enable the commands" idle_look
+click Command6
+until_ok 5 "Run File sent no Run Step" reports_at_least 1
+until_ok 5 "Run File did not give the busy look" busy_look
+sleep 0.5
+touch "$map.hold"
+ticks0=$(process_ticks "$app")
+snapshot "$app" >"$scratch/wait0"
+sleep 5
+ticks1=$(process_ticks "$app")
+snapshot "$app" >"$scratch/wait1"
+rm "$map.hold"
+echo "gui: 5 s waiting for a reply that does not come, per thread:"
+per_thread "$scratch/wait0" "$scratch/wait1" 5 | grep -v '^total'
+wait_ms=$(((ticks1 - ticks0) * 1000 / tick))
+echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core)"
+((wait_ms < 100)) || fail "the wait cost $wait_ms ms of CPU in 5 s (under 2 % of a core: 100 ms)"
+
+temp_files() { compgen -G "$scratch/tmp/kxcontrol-program-*.txt"; }
+temp_files >/dev/null || fail "no temporary program file during the run"
+window=$(xdotool search --onlyvisible --name 'KX Version' | head -n1)
+[[ -n $window ]] || fail "the window was not found on the display"
+sent=$(reports | wc -l)
+t_close=$(now_ms)
+"$wm_delete" "$window" || fail "the close request could not be sent"
+# The window answers the request at once, during the wait, by asking whether to stop the run.
+until_ok 5 "the close request did not ask whether to stop the run" \
+    eval '[[ -n $(field stopCommand 3) ]]'
+ask_ms=$(ms_since "$t_close")
+echo "gui: a close request during the wait asked whether to stop the run after $ask_ms ms"
+((ask_ms <= 1000)) || fail "the close request was answered after $ask_ms ms (at most 1000)"
+click stopCommand
+t_stop=$(now_ms)
+# The program was typed, never saved: the next question is answered Discard.
+until_ok 5 "closing did not ask whether to save the program" \
+    eval '[[ -n $(field discardProgram 3) ]]'
+click discardProgram
+t_discard=$(now_ms)
+while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 5000)); do
+    sleep 0.02
+done
+close_ms=$(ms_since "$t_discard")
+kill -0 "$app" 2>/dev/null && fail "the program still runs 5 s after the close was confirmed"
+echo "gui: the program ended $close_ms ms after the last answer ($(ms_since "$t_stop") ms after Stop)"
+((close_ms <= 1000)) || fail "the program ended $close_ms ms after the last answer (at most 1000)"
+ended_well
+(($(reports | wc -l) == sent)) || fail "reports were sent after the close request: $(reports)"
+if temp_files; then
+    fail "the temporary program file is left behind"
+fi
+echo "gui: nothing was sent after the close, and the temporary program file is gone"

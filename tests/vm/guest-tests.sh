@@ -1,12 +1,13 @@
 #!/bin/bash
 # The USB checks, run inside the test virtual machine as root:
-#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR
+#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR WM_DELETE KXCTL
 # Each step prints one line with its result and time; the status is the number of failed steps.
 set -u
 transport_test=$1
 sim=$2
 kxcontrol=$3
 plugins=$4
+wm_delete=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 export KX_REQUIRE_UHID=1
@@ -92,7 +93,8 @@ transport_tests_on_usb_gadget() {
 }
 
 step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
-step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins"
+step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins" \
+    "$wm_delete"
 step "kxctl on the simulated controller" "$here/guest-cli.sh" "${!#}" "$sim" # last argument: kxctl
 
 rm -rf "$scratch"

@@ -3,18 +3,30 @@
 // every named widget's state and screen position to the file named by KX_PROBE_FILE, one line
 //   name enabled x y w h [text]
 // with x, y the widget's top left corner in screen coordinates, text percent-encoded for text
-// boxes, and for menus and menu bars one line per named action; a last line
-//   focus NAME
-// names the widget that has the keyboard focus ("-" for none). The test clicks with real X
-// input (xdotool) at those positions, so the program sees nothing a user could not do.
+// boxes and message boxes, for menus and menu bars one line per named action, and for the
+// unnamed buttons of a named dialog one line "dialog.button" (a message box's
+// "noAnswerMessage.OK"). One more line, "eventDispatcher GLIB 0 0 0 0 CLASS", says which event
+// dispatcher the main thread runs (GLIB 1 for GLib's). The test clicks with real X input
+// (xdotool) at those positions, so the program sees nothing a user could not do. A line
+// "focus NAME" names the widget that has the keyboard focus ("-" for none).
+//
+// The probe looks at the window only after something in it has changed (a repaint asked for, a
+// widget shown, hidden, moved or enabled, the focus moved): an idle window is not woken by it, so
+// that the tests can measure what the program itself costs while it waits. While a file named like
+// KX_PROBE_FILE with ".hold" added exists, it does not look at all: a window that is drawn while
+// it waits (a countdown) is then measured without the probe's own work.
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -26,11 +38,34 @@ namespace {
 
 class Probe : public QObject {
 public:
-    explicit Probe(QString file) : m_file(std::move(file)) {
-        auto *timer = new QTimer(this);
-        timer->setInterval(50);
-        connect(timer, &QTimer::timeout, this, &Probe::write);
-        timer->start();
+    explicit Probe(QString file)
+        : m_file(std::move(file)), m_hold(m_file + QLatin1String(".hold")) {
+        m_due.setSingleShot(true);
+        m_due.setInterval(20);
+        connect(&m_due, &QTimer::timeout, this, &Probe::write);
+        QCoreApplication::instance()->installEventFilter(this);
+        m_due.start();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::EnabledChange:
+        case QEvent::Expose:
+        case QEvent::FocusIn:
+            if (!m_due.isActive())
+                m_due.start();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -50,9 +85,16 @@ private:
     }
 
     void write() {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            m_due.start(); // the application is still being made
             return;
+        }
+        if (QFileInfo::exists(m_hold))
+            return; // the next change after the hold is looked at
         QString out;
+        if (auto *d = QAbstractEventDispatcher::instance())
+            out += line(QStringLiteral("eventDispatcher"), d->inherits("QEventDispatcherGlib"),
+                        QRect(), QString::fromLatin1(d->metaObject()->className()));
         for (QWidget *w : QApplication::allWidgets()) {
             if (!w->isVisible())
                 continue;
@@ -71,10 +113,22 @@ private:
                                     menu->actionGeometry(a).translated(screen.topLeft()));
                 continue;
             }
-            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            if (w->objectName().isEmpty()) {
+                // A dialog's own buttons (a message box's OK) are named after the dialog.
+                auto *b = qobject_cast<QAbstractButton *>(w);
+                QWidget *dialog = w->window();
+                if (b && qobject_cast<QDialog *>(dialog) && !dialog->objectName().isEmpty())
+                    out += line(dialog->objectName() + QLatin1Char('.') +
+                                    b->text().remove(QLatin1Char('&')).remove(QLatin1Char(' ')),
+                                b->isEnabled(), screen);
+                continue;
+            }
+            if (w->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             QString extra;
-            if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+            if (auto *m = qobject_cast<QMessageBox *>(w))
+                extra = encoded(m->text());
+            else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
                 extra = encoded(e->toPlainText());
             else if (auto *t = qobject_cast<QTextEdit *>(w))
                 extra = encoded(t->toPlainText());
@@ -95,10 +149,14 @@ private:
         QSaveFile f(m_file);
         if (f.open(QIODevice::WriteOnly) && f.write(out.toUtf8()) >= 0 && f.commit())
             m_last = out;
+        else
+            m_due.start(); // tried again shortly
     }
 
     QString m_file;
+    QString m_hold;
     QString m_last;
+    QTimer m_due; // a change was seen: the window is looked at shortly
 };
 
 class ProbePlugin : public QGenericPlugin {
