@@ -101,9 +101,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binaries (dpkg-shlibdeps); the window also needs a Qt platform
-# plugin, which no binary links to.
+# plugin, which no binary links to, and the faces it names: DejaVu Sans Condensed (extra) for
+# the window, DejaVu Sans Mono (core) for the program box where the desktop names no
+# fixed-width face.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-dejavu-extra")
 # The rule needs a udev daemon to take effect.
 # Qt's own texts (dialog buttons, key names) in the desktop's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n")

@@ -86,7 +86,8 @@ depends=$(field Depends)
 echo "      Depends: $depends"
 # has_dep NAME: NAME is one of the packages in Depends (with or without a version).
 has_dep() { printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | grep -qx "$1"; }
-for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1; do
+for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1 fonts-dejavu-core \
+    fonts-dejavu-extra; do
     has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
 done
 

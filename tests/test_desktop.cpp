@@ -76,6 +76,7 @@ struct Seen {
 Seen runAction(QAction *action, const QString &path = QString()) {
     Seen seen;
     std::unique_ptr<ModalAnswerer> next;
+    QObject scope; // ends the connection below with this call
     auto answerBox = [&seen](QWidget *modal) {
         ++seen.count;
         seen.title = modal->windowTitle();
@@ -96,7 +97,10 @@ Seen runAction(QAction *action, const QString &path = QString()) {
             ++seen.count;
             seen.title = dialog->windowTitle();
             seen.folder = dialog->directory().absolutePath();
-            next = std::make_unique<ModalAnswerer>(answerBox, 1000);
+            // What comes after the dialog is answered once the dialog has closed: a slow
+            // machine may still show it when the next answerer first looks.
+            QObject::connect(dialog, &QDialog::finished, &scope,
+                             [&] { next = std::make_unique<ModalAnswerer>(answerBox, 1000); });
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             if (path.isEmpty() || !name) {
                 dialog->reject();

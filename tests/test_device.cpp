@@ -202,14 +202,39 @@ void DeviceTest::readNotificationsNeedArming() {
     emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
     const int h = HidLink::GetHandle(Vid, Pid);
     emit m->inputReport(QStringLiteral("p"), data8({3}));
+    emit m->inputReport(QStringLiteral("p"), data8({5}));
     QCoreApplication::processEvents();
     QCOMPARE(r.notes.size(), 2); // plugged, changed; no read notification
-    HidLink::SetReadNotify(h, true);
+    // Arming announces the two reports that wait, one notification each; after that every
+    // report is announced as it comes. Turning it on again announces nothing twice.
+    QVERIFY(HidLink::SetReadNotify(h, true));
+    QVERIFY(HidLink::SetReadNotify(h, true));
     emit m->inputReport(QStringLiteral("p"), data8({6}));
     emit m->inputReport(QStringLiteral("p"), data8({11}));
     QCoreApplication::processEvents();
-    QCOMPARE(r.notes.mid(2),
-             (QList<QPair<int, int>>{{HidLink::CodeRead, h}, {HidLink::CodeRead, h}}));
+    const QPair<int, int> read{HidLink::CodeRead, h};
+    QCOMPARE(r.notes.mid(2), (QList<QPair<int, int>>{read, read, read, read}));
+    // Each notification's Read takes the next report, oldest first, so none is left behind.
+    QList<int> codes;
+    kx::ReportBuffer buf{};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(HidLink::Read(h, buf));
+        codes << buf[1];
+    }
+    QCOMPARE(codes, (QList<int>{3, 5, 6, 11}));
+    QVERIFY(!HidLink::Read(h, buf));
+
+    // Disarmed, a report waits silently again, and is announced when notification returns.
+    QVERIFY(HidLink::SetReadNotify(h, false));
+    emit m->inputReport(QStringLiteral("p"), data8({1}));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 6);
+    QVERIFY(HidLink::SetReadNotify(h, true));
+    QCoreApplication::processEvents();
+    QCOMPARE(r.notes.size(), 7);
+    QCOMPARE(r.notes.last(), read);
+    QVERIFY(HidLink::Read(h, buf));
+    QCOMPARE(int(buf[1]), 1);
 }
 
 void DeviceTest::reportQueueIsBounded() {

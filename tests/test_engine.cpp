@@ -123,11 +123,15 @@ void EngineTest::timeLimitEndsTheWaitOnTime() {
     b.answering = false;
     if (upload)
         b.engine.limits.grace = 410ms;
+    // From the report's going out to the end of the command, as the engine sees both: the
+    // temporary file written before and the test's own wake-up after are no part of the limit.
     QElapsedTimer clock;
-    clock.start();
+    qint64 ms = -1;
+    b.sink.onSend = [&](const kx::ReportBuffer &) { clock.start(); };
+    QObject::connect(&b.engine, &kx::ProgramEngine::finished, &b.engine,
+                     [&] { ms = clock.elapsed(); });
     QVERIFY(upload ? b.engine.startUpload(program({L1})) : b.engine.startRun(program({L1})));
     QCOMPARE(b.waitForEnd(5000), std::optional<End>(End::TimedOut));
-    const qint64 ms = clock.elapsed();
     QVERIFY2(ms >= 410 && ms < 450, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
     QCOMPARE(b.engine.endMessage(), message);
     QCOMPARE(b.sink.sent.size(), 1);

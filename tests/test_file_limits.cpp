@@ -1,12 +1,21 @@
-// Program files at their limits: a 50 MB file, NUL bytes, and names that are folders or lie
-// under a missing folder. Nothing the operator had is lost.
+// Program files at their limits: the size bound, pipes and devices, a file that cannot be read,
+// a save under a file size limit, NUL bytes, and names that are folders or lie under a missing
+// folder. Nothing the operator had is lost.
+#include "program/program_file_io.h"
 #include "support/answers.h"
 #include "support/fault_rig.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kxtest;
 
@@ -55,22 +64,28 @@ bool chooseFile(QAction *action, const QString &path) {
 class FileLimitsTest : public QObject {
     Q_OBJECT
 private slots:
-    void fiftyMegabytes();
+    void sizeBound();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void unreadableFile();
+    void saveUnderASizeLimit();
     void nulBytes();
     void foldersAndMissingFolders_data();
     void foldersAndMissingFolders();
 };
 
-void FileLimitsTest::fiftyMegabytes() {
+void FileLimitsTest::sizeBound() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // A file of exactly the bound opens and saves whole.
     const QByteArray line("001  :   1       :    10  :   0 :   20   :  1111\r\n");
-    QByteArray big;
-    big.reserve(50 * 1024 * 1024 + line.size());
-    big += QByteArray(kx::ProgramTitleLine.toLatin1() + "\r\n" + kx::ProgramHeadingLine.toLatin1() +
-                      "\r\n");
-    while (big.size() < 50 * 1024 * 1024)
+    QByteArray big =
+        kx::ProgramTitleLine.toLatin1() + "\r\n" + kx::ProgramHeadingLine.toLatin1() + "\r\n";
+    big.reserve(kx::MaxProgramFileBytes);
+    while (big.size() + line.size() <= kx::MaxProgramFileBytes)
         big += line;
+    big += QByteArray(kx::MaxProgramFileBytes - big.size() - 2, 'x') + "\r\n";
+    QCOMPARE(big.size(), kx::MaxProgramFileBytes);
     const QString path = dir.filePath(QStringLiteral("big.kxc"));
     QVERIFY(writeFile(path, big));
 
@@ -82,13 +97,147 @@ void FileLimitsTest::fiftyMegabytes() {
     const qint64 openMs = clock.restart();
     QCOMPARE(boxes.texts, QStringList());
     QCOMPARE(rig.programText().size(), big.size() - 2); // no CR LF after the last line
-
     const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
     QVERIFY(chooseFile(rig.form->stc, saved));
     const qint64 saveMs = clock.elapsed();
     QCOMPARE(boxes.texts, QStringList());
     QVERIFY(contentsOf(saved) == big);
-    qInfo("50 MB: open %lld ms, save %lld ms", openMs, saveMs);
+    qInfo("16 MB: open %lld ms, save %lld ms", openMs, saveMs);
+
+    // One byte more, and a 2 GB file (sparse: it takes no room), are refused with their size;
+    // the program stays.
+    rig.form->Command11->click();
+    rig.form->Command7->click();
+    const QString program = rig.programText();
+    struct Case {
+        qint64 size;
+        const char *shown;
+    };
+    for (const Case &c : {Case{kx::MaxProgramFileBytes + 1, "16,777,217 bytes"},
+                          Case{qint64(2) << 30, "2,147,483,648 bytes"}}) {
+        const QString over = dir.filePath(QStringLiteral("over.kxc"));
+        QFile f(over);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(c.size));
+        f.close();
+        clock.restart();
+        QVERIFY(chooseFile(rig.form->otc, over));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot open")),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(QLatin1String(c.shown)),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(rig.programText(), program);
+        boxes.texts.clear();
+    }
+}
+
+void FileLimitsTest::notRegularFiles_data() {
+    QTest::addColumn<QString>("kind"); // "pipe" or a path
+    QTest::addColumn<QString>("shown");
+    // A pipe that nobody writes to: an open that waits for a writer would hold the window.
+    QTest::newRow("a pipe") << "pipe"
+                            << "It is a pipe";
+    // A device: read whole, /dev/zero never ends; /dev/null stands in for it here, and would
+    // empty the program if it were read.
+    QTest::newRow("a device") << "/dev/null"
+                              << "It is a device";
+}
+
+void FileLimitsTest::notRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = kind;
+    std::unique_ptr<QThread> writer;
+    if (kind == QLatin1String("pipe")) {
+        path = dir.filePath(QStringLiteral("pipe.kxc"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        // Should Open wait for a writer, one comes after two seconds with a line of its own,
+        // so that the test ends and fails rather than hanging.
+        writer.reset(QThread::create([path] {
+            QThread::sleep(2);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                const char text[] = "from the pipe\r\n";
+                [[maybe_unused]] const auto n = ::write(fd, text, sizeof text - 1);
+                ::close(fd);
+            }
+        }));
+        writer->start();
+    }
+    FaultRig rig;
+    rig.form->Command7->click();
+    const QString program = rig.programText();
+    BoxCloser boxes;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(chooseFile(rig.form->otc, path));
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot open")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(shown), qPrintable(boxes.texts.first()));
+    QCOMPARE(rig.programText(), program);
+    if (writer)
+        writer->wait();
+}
+
+void FileLimitsTest::unreadableFile() {
+#ifndef Q_OS_LINUX
+    QSKIP("/proc/self/mem is Linux's");
+#else
+    // It opens, but reading from its start gives EIO.
+    FaultRig rig;
+    rig.form->Command7->click();
+    const QString program = rig.programText();
+    BoxCloser boxes;
+    QVERIFY(chooseFile(rig.form->otc, QStringLiteral("/proc/self/mem")));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot read")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(rig.programText(), program);
+#endif
+}
+
+void FileLimitsTest::saveUnderASizeLimit() {
+    // Writes past 1 KB fail with EFBIG (SIGXFSZ ignored); the old file must stay byte for byte
+    // and the operator be told once.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    const QByteArray old = "the file as it was\r\n";
+    QVERIFY(writeFile(path, old));
+    FaultRig rig;
+    for (int i = 0; i < 100; ++i)
+        rig.form->Command7->click();
+    const QString program = rig.programText();
+    QVERIFY(program.size() > 5000);
+
+    struct rlimit before {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    BoxCloser boxes;
+    const bool took = chooseFile(rig.form->stc, path);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(took);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot save")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(contentsOf(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("program.kxc")});
+    QCOMPARE(rig.programText(), program);
+
+    // Without the limit the same save goes through.
+    QVERIFY(chooseFile(rig.form->stc, path));
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(contentsOf(path), (program + QStringLiteral("\r\n")).toLatin1());
 }
 
 void FileLimitsTest::nulBytes() {

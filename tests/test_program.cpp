@@ -1,5 +1,6 @@
 // The program editor: the step line and how it is read back, the line reader, Save Step and
 // Clear, and opening and saving program files through the real dialogs.
+#include "program/latin1_check.h"
 #include "program/line_reader.h"
 #include "program/program_check.h"
 #include "program/program_text.h"
@@ -8,16 +9,21 @@
 #include "support/answers.h"
 #include "support/rig.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +67,7 @@ struct DialogSeen {
     QString defaultSuffix;
     QString fileName; // the name field as the operator first sees it
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString selectedFilter;
 };
 
 // A message box as it was shown.
@@ -95,10 +102,12 @@ struct Outcome {
 
 // Triggers a file action and answers its dialog: types path into the name field and presses
 // Return, or cancels when path is empty. afterDialog runs once the dialog has closed, before
-// the action goes on. A message box that follows the dialog is recorded and closed. Open asks
-// first whether to save a program that differs from its file: that is answered with Discard.
+// the action goes on. A message box that follows the dialog is recorded and closed, or handed
+// to answerNext when one is given. Open asks first whether to save a program that differs from
+// its file: that is answered with Discard.
 Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
-                      const std::function<void()> &afterDialog = {}) {
+                      const std::function<void()> &afterDialog = {},
+                      const std::function<void(QWidget *)> &answerNext = {}) {
     Outcome out;
     QFileDialog *dialog = rig.form->CommonDialog1;
     QObject hook;
@@ -111,13 +120,21 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
         out.dialog.shown = true;
         out.dialog.title = fd->windowTitle();
         out.dialog.filters = fd->nameFilters();
+        out.dialog.selectedFilter = fd->selectedNameFilter();
         out.dialog.defaultSuffix = fd->defaultSuffix();
         out.dialog.mode = fd->acceptMode();
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         out.dialog.fileName = name ? name->text() : QStringLiteral("<no name field>");
         chooseFile(path)(fd);
     });
-    answers.on(QString(), [&](QDialog *modal) { answerBox(modal, out.box); });
+    const Answer following = [&](QDialog *modal) {
+        if (answerNext)
+            answerNext(modal);
+        else
+            answerBox(modal, out.box);
+    };
+    answers.on(QString(), following);
+    answers.on(QStringLiteral("unwritableCharacters"), following);
     action->trigger();
     return out;
 }
@@ -144,6 +161,19 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 QString fixture(const char *name) {
     return qEnvironmentVariable("KX_TEST_DATA") + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Types text into w key by key, each key carrying its character, as a keyboard layout with
+// those characters sends them.
+void typeInto(QWidget *w, const QString &text) {
+    for (const QChar c : text) {
+        const auto key = c == QLatin1Char(' ') ? Qt::Key_Space
+                         : c.isLetterOrNumber() && c.unicode() < 0x80
+                             ? static_cast<Qt::Key>(c.toUpper().unicode())
+                             : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, QString(c), Qt::NoModifier);
+    }
 }
 
 QStringList entriesOf(const QString &dir) {
@@ -194,6 +224,13 @@ private slots:
     void openFailureKeepsTheProgram();
     void saveFailureIsReported_data();
     void saveFailureIsReported();
+
+    void unwritableCharacters_data();
+    void unwritableCharacters();
+    void saveAsksAboutUnwritableCharacters_data();
+    void saveAsksAboutUnwritableCharacters();
+    void openShowsFilesWithoutTheSuffix();
+    void fileDialogLeavesNothingOnTheScreen();
 };
 
 void ProgramTest::formatStepLine_data() {
@@ -673,8 +710,8 @@ void ProgramTest::firstSaveStepAfterStartUp() {
     Rig rig;
     MainForm &f = *rig.form;
     QVERIFY(f.Command7->isEnabled());
-    // The duration display reads 10 while its scroll bar stands at 5: the line takes the bar.
-    QCOMPARE(f.sectxt->text(), QStringLiteral("10"));
+    // The duration display shows the 5 its scroll bar stands at, and the line takes the bar.
+    QCOMPARE(f.sectxt->text(), QStringLiteral("5"));
     const BoxSeen box = clickAnswering(f.Command7);
     QCOMPARE(box.count, 0);
     QCOMPARE(kx::textOf(f.prg),
@@ -734,8 +771,14 @@ void ProgramTest::saveStepReadsThePanel() {
 void ProgramTest::stepLimit() {
     Rig rig;
     MainForm &f = *rig.form;
-    for (int i = 0; i < 100; ++i)
-        f.Command7->click();
+    {
+        // No step up to the hundredth is refused: a box here would be a limit set too low. It
+        // is answered as it shows, so that a wrong limit fails the test instead of hanging it.
+        MessageBoxCatcher unexpected;
+        for (int i = 0; i < 100; ++i)
+            f.Command7->click();
+        QCOMPARE(unexpected.texts, QStringList());
+    }
     const QStringList lines = kx::textOf(f.prg).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 102);
     QCOMPARE(lines.mid(0, 2), (QStringList{Title, Heading}));
@@ -800,7 +843,12 @@ void ProgramTest::dialogsAndCancel() {
     out = runFileAction(rig, action, QString());
     QVERIFY(out.dialog.shown);
     QCOMPARE(out.dialog.title, title);
-    QCOMPARE(out.dialog.filters, QStringList{QStringLiteral("KX Control Files (*.kxc)")});
+    // Open also offers every file: a program saved under a name without ".kxc" stays in reach.
+    QStringList filters{QStringLiteral("KX Control Files (*.kxc)")};
+    if (!save)
+        filters << QStringLiteral("All files (*)");
+    QCOMPARE(out.dialog.filters, filters);
+    QCOMPARE(out.dialog.selectedFilter, filters.first());
     QCOMPARE(out.dialog.defaultSuffix, QString());
     QCOMPARE(out.dialog.fileName, QString());
     QCOMPARE(out.dialog.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -922,13 +970,17 @@ void ProgramTest::highBytesRoundTrip() {
 }
 
 void ProgramTest::openFailureKeepsTheProgram_data() {
-    QTest::addColumn<bool>("folder"); // replaced by a folder, or removed, after the dialog
-    QTest::newRow("a folder") << true;
-    QTest::newRow("vanished after the dialog") << false;
+    QTest::addColumn<bool>("folder");    // replaced by a folder, or removed, after the dialog
+    QTest::addColumn<QString>("reason"); // empty: the system's reason, as QFile gives it
+    QTest::newRow("a folder") << true
+                              << "It is a folder, not a regular file; only a regular file can "
+                                 "be opened as a program.";
+    QTest::newRow("vanished after the dialog") << false << QString();
 }
 
 void ProgramTest::openFailureKeepsTheProgram() {
     QFETCH(bool, folder);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("program.kxc"));
@@ -949,9 +1001,12 @@ void ProgramTest::openFailureKeepsTheProgram() {
     QCOMPARE(out.box.caption, MainForm::AppTitle);
     QVERIFY2(out.box.text.contains(QDir::toNativeSeparators(path)), qPrintable(out.box.text));
     // The reason, as the system gives it for this path.
-    QFile probe(path);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
-    QVERIFY2(out.box.text.contains(probe.errorString()), qPrintable(out.box.text));
+    if (reason.isEmpty()) {
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        reason = probe.errorString();
+    }
+    QVERIFY2(out.box.text.contains(reason), qPrintable(out.box.text));
     QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // The program stands as it was.
     QCOMPARE(kx::textOf(f.prg), program);
@@ -1007,6 +1062,217 @@ void ProgramTest::saveFailureIsReported() {
         QVERIFY(!QFileInfo::exists(path));
     }
     QCOMPARE(kx::textOf(f.prg), program);
+}
+
+void ProgramTest::unwritableCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // describe() of each
+    QTest::addColumn<QString>("written");   // the text as it can be written
+    QTest::newRow("none") << QStringLiteral("a\u00A0b\u00FF\r\n\u0000") << QStringList()
+                          << QStringLiteral("a\u00A0b\u00FF\r\n\u0000");
+    QTest::newRow("euro on line 3") << QStringLiteral("title\r\nheading\r\n001 : \u20AC")
+                                    << QStringList{"line 3, character 7: \u20AC (U+20AC)"}
+                                    << QStringLiteral("title\r\nheading\r\n001 : ?");
+    QTest::newRow("arrow and euro, CR and LF alone")
+        << QStringLiteral("\u2192x\rab\u20AC\ny")
+        << QStringList{"line 1, character 1: \u2192 (U+2192)",
+                       "line 2, character 3: \u20AC (U+20AC)"}
+        << QStringLiteral("?x\rab?\ny");
+    QTest::newRow("outside the basic plane counts once")
+        << QStringLiteral("a\U0001F600b")
+        << QStringList{"line 1, character 2: \U0001F600 (U+1F600)"} << QStringLiteral("a?b");
+    QTest::newRow("line separator and lone surrogate")
+        << QStringLiteral("a\u2028b") + QChar(0xD800) + QStringLiteral("c")
+        << QStringList{"line 1, character 2: (U+2028)", "line 1, character 4: (U+D800)"}
+        << QStringLiteral("a?b?c");
+    QTest::newRow("empty lines count")
+        << QStringLiteral("\r\n\r\n\u0100") << QStringList{"line 3, character 1: \u0100 (U+0100)"}
+        << QStringLiteral("\r\n\r\n?");
+}
+
+void ProgramTest::unwritableCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, written);
+    QStringList described;
+    for (const kx::UnwritableCharacter &c : kx::unwritableCharacters(text))
+        described << kx::describe(c);
+    QCOMPARE(described, found);
+    QCOMPARE(kx::withUnwritableAsQuestionMarks(text), written);
+    // What is written keeps every other character as its own byte.
+    const QByteArray bytes = kx::withUnwritableAsQuestionMarks(text).toLatin1();
+    QCOMPARE(QString::fromLatin1(bytes), written);
+}
+
+void ProgramTest::saveAsksAboutUnwritableCharacters_data() {
+    QTest::addColumn<bool>("saveThem");
+    QTest::newRow("save them as ?") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void ProgramTest::saveAsksAboutUnwritableCharacters() {
+    QFETCH(bool, saveThem);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    QVERIFY(writeFile(path, "the file as it was\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    // Typed at the end of the step line, and on a line of its own.
+    f.prg->moveCursor(QTextCursor::End);
+    typeInto(f.prg, QStringLiteral(" \u20AC"));
+    QTest::keyClick(f.prg, Qt::Key_Return);
+    typeInto(f.prg, QStringLiteral("\u2192 end"));
+    const QString program = kx::textOf(f.prg);
+    QCOMPARE(program, Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   "
+                                               ":  1111 \u20AC\r\n\u2192 end"));
+
+    QString question;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    int asked = 0;
+    const Outcome out = runFileAction(rig, f.stc, path, {}, [&](QWidget *modal) {
+        ++asked;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question = box->text();
+        buttons = box->standardButtons();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(saveThem ? QMessageBox::Save : QMessageBox::Cancel)->click();
+    });
+    QVERIFY(out.dialog.shown);
+    QCOMPARE(asked, 1);
+    QVERIFY2(question.contains(QStringLiteral("line 3, character 50: \u20AC (U+20AC)")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("line 4, character 1: \u2192 (U+2192)")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QDir::toNativeSeparators(path)), qPrintable(question));
+    QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Cancel);
+    QCOMPARE(defaultButton, QMessageBox::Cancel);
+    QCOMPARE(contentsOf(path),
+             saveThem ? (Cleared + QStringLiteral("\r\n001  :   1       :    05  :   0 :   20   "
+                                                  ":  1111 ?\r\n? end\r\n"))
+                            .toLatin1()
+                      : QByteArray("the file as it was\r\n"));
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program.kxc")});
+    QCOMPARE(kx::textOf(f.prg), program); // the box keeps what was typed
+    // and still differs from the file: it holds characters the file has as "?".
+    QVERIFY(f.prg->document()->isModified());
+}
+
+void ProgramTest::openShowsFilesWithoutTheSuffix() {
+    // A program saved under a name without ".kxc" is saved as typed; the Open dialog hides it
+    // under its first filter and shows it under "All files (*)".
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.Command7->click();
+    QCOMPARE(runFileAction(rig, f.stc, dir.filePath(QStringLiteral("program"))).box.count, 0);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("other.kxc")), "x\r\n"));
+    const QString program = kx::textOf(f.prg);
+    f.Command11->click();
+
+    QStringList underFirst, underAll;
+    bool answered = false;
+    Answers answers;
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
+        answered = true;
+        // A check that fails below returns early: the dialog is cancelled then, so that the
+        // test ends instead of waiting on it.
+        const auto cancelLeftOpen = qScopeGuard([modal] {
+            if (modal->isVisible())
+                modal->reject();
+        });
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(fd);
+        fd->setDirectory(dir.path());
+        auto *list = fd->findChild<QListView *>(QStringLiteral("listView"));
+        auto *types = fd->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(list && types);
+        auto names = [list] {
+            QStringList out;
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r)
+                out << list->model()->index(r, 0, root).data().toString();
+            out.sort();
+            return out;
+        };
+        QTRY_VERIFY(names().contains(QStringLiteral("other.kxc")));
+        underFirst = names();
+        // The operator picks the second filter with the keyboard.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QTRY_VERIFY(names().contains(QStringLiteral("program")));
+        underAll = names();
+        chooseFile(dir.filePath(QStringLiteral("program")))(fd);
+    });
+    f.otc->trigger();
+    QVERIFY(answered);
+    QCOMPARE(underFirst, QStringList{QStringLiteral("other.kxc")});
+    QCOMPARE(underAll, (QStringList{QStringLiteral("other.kxc"), QStringLiteral("program")}));
+    QCOMPARE(kx::textOf(f.prg), program);
+}
+
+void ProgramTest::fileDialogLeavesNothingOnTheScreen() {
+    // The path typed key by key makes the name field offer the names that match; Return opens
+    // the file. Once the dialog has gone nothing of it stays on the screen, and the next
+    // click reaches the window.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+    const QString program =
+        Cleared + QStringLiteral("\r\n001  :   1       :    10  :   0 :   20   :  1111");
+    QVERIFY(writeFile(path, (program + QStringLiteral("\r\n")).toLatin1()));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("program2.kxc")), "x\r\n"));
+    Rig rig;
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    bool listShown = false, answered = false;
+    Answers answers;
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *modal) {
+        answered = true;
+        auto *fd = qobject_cast<QFileDialog *>(modal);
+        // A check that fails below returns early: the dialog is cancelled then, so that the
+        // test ends instead of waiting on it.
+        const auto cancelLeftOpen = qScopeGuard([modal] {
+            if (modal->isVisible())
+                modal->reject();
+        });
+        QVERIFY(fd);
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name && name->completer());
+        // The folder's names are read on a thread of their own; once they are in, typing
+        // the path makes the name field offer the two that match.
+        fd->setDirectory(dir.path());
+        auto *list = fd->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()) == 2, 10000);
+        QTest::keyClicks(name, path);
+        QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), 10000);
+        listShown = true;
+        QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
+        if (fd->isVisible()) // the list took the first Return
+            QTest::keyClick(name, Qt::Key_Return);
+    });
+    f.otc->trigger();
+    QVERIFY(answered);
+    QVERIFY(listShown);
+    QCOMPARE(kx::textOf(f.prg), program);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &f)
+            shown << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                 w->objectName());
+    QCOMPARE(shown, QStringList());
+    QVERIFY(!QApplication::activePopupWidget());
+    // Run File takes the first click.
+    QTest::mouseClick(f.Command6, Qt::LeftButton);
+    QTRY_COMPARE(rig.frames().size(), 1);
 }
 
 QTEST_MAIN(ProgramTest)

@@ -128,6 +128,9 @@ private slots:
     void loopOverProgramWithoutStepsEnds();
     void upload_data();
     void upload();
+    void boxGetsBackCharactersTheFileCannotHold_data();
+    void boxGetsBackCharactersTheFileCannotHold();
+    void uploadEmptiesTheStatusFirst();
     void checkBeforeSending_data();
     void checkBeforeSending();
     void stopDoesNotShortenUpload();
@@ -136,6 +139,8 @@ private slots:
     void timeLimitsHoldWithNoOtherTimer();
     void unplugDuringCommand_data();
     void unplugDuringCommand();
+    void unplugOfAnotherController_data();
+    void unplugOfAnotherController();
     void closeDuringCommand_data();
     void closeDuringCommand();
     void noSecondCommandWhileOneIsInProgress();
@@ -390,6 +395,43 @@ void RunnerTest::upload() {
         QVERIFY(!QFileInfo::exists(rig.fileName));
 }
 
+void RunnerTest::boxGetsBackCharactersTheFileCannotHold_data() {
+    unplugDuringCommand_data();
+}
+
+void RunnerTest::boxGetsBackCharactersTheFileCannotHold() {
+    // The temporary program file holds one byte per character; the box gets back its own
+    // text, not the file's "?". (In the title and the heading, which no run reads, so that
+    // the check before sending has nothing to list.)
+    QFETCH(int, command);
+    RunnerRig rig;
+    const QString text = QStringList{QStringLiteral("Program \u20AC Space"),
+                                     QStringLiteral("Step \u2192 Power : Time"), L1, L2}
+                             .join(QStringLiteral("\r\n"));
+    rig.setProgram(text);
+    rig.start(static_cast<Command>(command));
+    QVERIFY(rig.ended);
+    QCOMPARE(rig.sent().size(), command == int(Command::Upload) ? 3 : 2);
+    QCOMPARE(rig.programText(), text);
+}
+
+void RunnerTest::uploadEmptiesTheStatusFirst() {
+    // The status window holds the connection line and a Test Step's reply; when the Set Up
+    // report goes out it is empty.
+    RunnerRig rig;
+    rig.form->rn->click();
+    QTRY_VERIFY(kx::textOf(rig.form->dsp).contains(QStringLiteral("Command Executed")));
+    rig.waitForIdle();
+    rig.setProgram(program({L1}));
+    QStringList atReport;
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
+                     [&] { atReport << kx::textOf(rig.form->dsp); });
+    rig.start(Command::Upload);
+    QVERIFY(rig.ended);
+    QCOMPARE(rig.sent().size(), 2);
+    QCOMPARE(atReport.value(0, QStringLiteral("<no report>")), QString());
+}
+
 void RunnerTest::checkBeforeSending_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QStringList>("steps");
@@ -628,6 +670,35 @@ void RunnerTest::unplugDuringCommand() {
     QVERIFY(rig.form->stp->isEnabled()); // the busy look of a detached controller
     QVERIFY(!rig.form->Command6->isEnabled());
     QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::unplugOfAnotherController_data() {
+    unplugDuringCommand_data();
+}
+
+void RunnerTest::unplugOfAnotherController() {
+    // Two controllers: reports go to the first. The second leaving mid-command ends nothing.
+    QFETCH(int, command);
+    RunnerRig rig;
+    const QString second = rig.transport->plug();
+    QTest::qWait(50);
+    QCOMPARE(rig.form->cstat, 1);
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    rig.onFrame([&](int n) {
+        if (n == 2)
+            rig.transport->unplug(second);
+    });
+    MessageWatch watch;
+    watch.arm();
+    rig.start(static_cast<Command>(command));
+    QVERIFY(rig.ended);
+    QCOMPARE(watch.text(), QString());
+    QCOMPARE(rig.sent().size(), command == int(Command::Upload) ? 4 : 3);
+    QCOMPARE(rig.transport->frames(second).size(), 0);
+    QCOMPARE(rig.programText(), text);
+    QCOMPARE(rig.form->cstat, 1);
+    QVERIFY(rig.idle());
 }
 
 void RunnerTest::closeDuringCommand_data() {

@@ -107,7 +107,9 @@ private slots:
     void startWithoutController();
     void plugAndUnplug();
     void otherDevicesAreIgnored();
+    void twoPlugsInARow_data();
     void twoPlugsInARow();
+    void reportBeforeReadsAreArmed();
     void unknownAndStrayNotifications();
 
     void statusTexts_data();
@@ -170,7 +172,7 @@ void ShellTest::controlsAtStart_data() {
     row("pwr2", "Frame2", "75%", "", true, 0, {1680, 240, 615, 255});
     row("pwr3", "Frame2", "100%", "", true, 0, {2520, 240, 855, 255});
     row("Label2", "eprom", "Duration in seconds", "", true, -1, {120, 1200, 1935, 255});
-    row("sectxt", "eprom", "10", "", true, -1, {2760, 1200, 1215, 285});
+    row("sectxt", "eprom", "5", "", true, -1, {2760, 1200, 1215, 285});
     row("sec", "eprom", "", "", true, -1, {4080, 1200, 2175, 255});
     row("Label3", "eprom", "Direction", "", true, -1, {120, 2040, 1935, 255});
     row("Frame1", "eprom", "", "", true, -1, {2760, 1800, 3615, 615});
@@ -390,10 +392,10 @@ void ShellTest::tabOrderFollowsTheLayout() {
     const QStringList expected =
         QStringLiteral("pwr0 pwr1 pwr2 pwr3 sectxt sec dcw0 dcw1 frqtxt frq MK0 MK1 "
                        "MK2 MK3 mt maxt Command5 dsp rn Command7 Command11 Command6 "
-                       "prg stp lp Command4 Command1 Command3 upeeprom Check1 "
-                       "Command2")
+                       "prg stp lp")
             .split(QLatin1Char(' '));
-    QCOMPARE(order.mid(0, expected.size()), expected);
+    // The controls below the client area take no focus: the chain goes round without them.
+    QCOMPARE(order, expected);
 }
 
 void ShellTest::startWithControllerAttached() {
@@ -458,18 +460,60 @@ void ShellTest::otherDevicesAreIgnored() {
     QCOMPARE(textOf(f.dsp), Connected);
 }
 
+void ShellTest::twoPlugsInARow_data() {
+    QTest::addColumn<bool>("firstLeavesFirst");
+    QTest::newRow("the second leaves first") << false;
+    QTest::newRow("the first leaves first") << true;
+}
+
 void ShellTest::twoPlugsInARow() {
+    QFETCH(bool, firstLeavesFirst);
     Rig rig(true);
     MainForm &f = *rig.form;
+    const QString first = rig.device;
     const QString second = rig.transport->plug();
     QTest::qWait(50);
     QVERIFY(isIdle(f));
     QCOMPARE(f.cstat, 1);
     QCOMPARE(textOf(f.dsp), Connected);
-    // Unplugging either one is reported as an unplug of the controller.
-    rig.transport->unplug(second);
+
+    // While one controller is left the window stays connected, and reports go to it.
+    rig.transport->unplug(firstLeavesFirst ? first : second);
+    const QString left = firstLeavesFirst ? second : first;
+    QTest::qWait(50);
+    QVERIFY(isIdle(f));
+    QCOMPARE(f.cstat, 1);
+    QCOMPARE(textOf(f.dsp), Connected);
+    f.rn->click();
+    QCOMPARE(rig.transport->frames(left).size(), 1);
+    QTRY_COMPARE(f.dy, 3);
+
+    // The last one leaving makes it disconnected.
+    rig.transport->unplug(left);
     QTRY_COMPARE(f.cstat, 0);
     QVERIFY(isBusy(f));
+    QTRY_COMPARE(textOf(f.dsp), Disconnected + QStringLiteral(" Command Executed"));
+}
+
+void ShellTest::reportBeforeReadsAreArmed() {
+    // A reply that reaches the device layer after the controller arrives but before the window
+    // has armed read notification is announced once it is: it shows now, and the next reply
+    // shows as itself, not one behind.
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    rig.device = rig.transport->plug(); // the arrival's notifications wait in the event queue
+    QByteArray early(8, '\0');
+    early[0] = 11;
+    emit rig.transport->inputReport(rig.device, early);
+    rig.waitForIdle();
+    QTRY_COMPARE(f.dy, 11);
+    QCOMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Saved"));
+    rig.reply(3);
+    QTRY_COMPARE(f.dy, 3);
+    QCOMPARE(textOf(f.dsp), Connected + QStringLiteral(" Command Executed"));
+    rig.reply(6);
+    QTRY_COMPARE(f.dy, 6);
+    QCOMPARE(textOf(f.dsp), Connected + QStringLiteral(" Master Time Set"));
 }
 
 void ShellTest::unknownAndStrayNotifications() {

@@ -458,6 +458,38 @@
         <source>Save the program before closing?</source>
         <translation>Das Programm vor dem Schließen speichern?</translation>
     </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>A program file holds one byte per character, and one character of the program cannot be held in one:
+%1
+
+Save it as &quot;?&quot; in &quot;%2&quot;, or cancel and leave the file as it is?</source>
+        <translation>Eine Programmdatei enthält ein Byte je Zeichen, und ein Zeichen des Programms passt nicht in eines:
+%1
+
+Es als &quot;?&quot; in &quot;%2&quot; speichern, oder abbrechen und die Datei lassen, wie sie ist?</translation>
+    </message>
+    <message>
+        <source>A program file holds one byte per character, and %1 characters of the program cannot be held in one:
+%2
+
+Save them as &quot;?&quot; in &quot;%3&quot;, or cancel and leave the file as it is?</source>
+        <translation>Eine Programmdatei enthält ein Byte je Zeichen, und %1 Zeichen des Programms passen nicht in eines:
+%2
+
+Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei lassen, wie sie ist?</translation>
+    </message>
+    <message>
+        <source>Save with &quot;?&quot;</source>
+        <translation>Mit &quot;?&quot; speichern</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -511,6 +543,45 @@
     <message>
         <source>and %1 more lines</source>
         <translation>und %1 weitere Zeilen</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramFile</name>
+    <message>
+        <source>line %1, character %2: %3(U+%4)</source>
+        <translation>Zeile %1, Zeichen %2: %3(U+%4)</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a pipe</source>
+        <translation>eine Pipe</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>something else</source>
+        <translation>etwas anderes</translation>
+    </message>
+    <message>
+        <source>It is %1, not a regular file; only a regular file can be opened as a program.</source>
+        <translation>Es ist %1, keine gewöhnliche Datei; nur eine gewöhnliche Datei kann als Programm geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file holds more than %1 bytes (%2 MB), the most a program file can hold. A program of 100 steps takes about 5 KB.</source>
+        <translation>Die Datei enthält mehr als %1 Bytes (%2 MB), das Höchste, was eine Programmdatei enthalten kann. Ein Programm mit 100 Schritten braucht etwa 5 KB.</translation>
+    </message>
+    <message>
+        <source>The file holds %1 bytes (%2 MB); a program file can hold at most %3 bytes (%4 MB). A program of 100 steps takes about 5 KB.</source>
+        <translation>Die Datei enthält %1 Bytes (%2 MB); eine Programmdatei kann höchstens %3 Bytes (%4 MB) enthalten. Ein Programm mit 100 Schritten braucht etwa 5 KB.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct DeviceRecord {
     bool attached = true;
     bool readNotify = false;
     std::deque<QByteArray> reports;
+    std::size_t unannounced = 0; // waiting reports that came while read notification was off
 };
 
 class Link : public QObject {
@@ -89,6 +91,7 @@ public:
         rec->attached = false;
         rec->readNotify = false;
         rec->reports.clear();
+        rec->unannounced = 0;
         const std::int32_t handle = rec->handle;
         pruneDetached();
         post(CodeUnplugged, handle);
@@ -118,6 +121,8 @@ public:
         rec->reports.push_back(data);
         if (rec->readNotify)
             post(CodeRead, rec->handle);
+        else
+            rec->unannounced = std::min(rec->unannounced + 1, rec->reports.size());
     }
 };
 
@@ -177,6 +182,12 @@ bool SetReadNotify(std::int32_t handle, bool on) {
     if (!rec || !rec->attached)
         return false;
     rec->readNotify = on;
+    // Reports that came while notification was off are announced now, one notification each,
+    // so that every Read takes the report its notification was for.
+    if (on) {
+        for (; rec->unannounced > 0; --rec->unannounced)
+            link().post(CodeRead, rec->handle);
+    }
     return true;
 }
 
@@ -186,6 +197,7 @@ bool Read(std::int32_t handle, kx::ReportBuffer &buf) {
         return false;
     kx::storeInput(rec->reports.front(), buf);
     rec->reports.pop_front();
+    rec->unannounced = std::min(rec->unannounced, rec->reports.size());
     return true;
 }
 

@@ -1,20 +1,31 @@
 // Program files: "Open a KX file" loads a file into the program text, "Save a KX file" writes
 // the program text to a file. Files hold one byte per character, and the text followed by CR LF.
+#include "program/latin1_check.h"
 #include "program/line_reader.h"
+#include "program/program_file_io.h"
 #include "shell/mainform.h"
 #include "shell/recent_files.h"
 #include "shell/text_box.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
+#include <QPushButton>
 #include <QTextDocument>
 
 namespace {
+
+// A file saved under a name without ".kxc" is saved as typed; Open can still show it.
+QStringList fileFilters(QFileDialog::AcceptMode mode) {
+    QStringList filters{MainForm::tr("KX Control Files (*.kxc)")};
+    if (mode == QFileDialog::AcceptOpen)
+        filters << MainForm::tr("All files (*)");
+    return filters;
+}
 
 // The dialog as both actions set it up: no name chosen yet, the folder last used (or the
 // dialog's own), no extension added.
@@ -28,13 +39,22 @@ QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::Accep
     if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         name->clear();
     dialog->setWindowTitle(title);
-    dialog->setNameFilter(MainForm::tr("KX Control Files (*.kxc)"));
+    const QStringList filters = fileFilters(mode);
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
     dialog->setDefaultSuffix(QString());
     dialog->setAcceptMode(mode);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Saving over an existing file asks nothing.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (dialog->exec() != QDialog::Accepted)
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The list of names that match what was typed is a window of its own: Return accepts the
+    // dialog without closing it, and it would stay on the screen over the main window and take
+    // the next click.
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        if (QAbstractItemView *list = completer->popup())
+            list->hide();
+    if (!accepted)
         return QString();
     return dialog->selectedFiles().value(0);
 }
@@ -46,6 +66,36 @@ void reportFailure(QWidget *parent, const QString &what, const QString &path,
         MainForm::tr("%1 \"%2\":\n%3").arg(what, QDir::toNativeSeparators(path), reason),
         QMessageBox::Ok, parent);
     box.exec();
+}
+
+// Asks whether the characters a program file cannot hold may be saved as "?". True to save.
+bool saveAsQuestionMarks(QWidget *parent, const QString &path,
+                         const QList<kx::UnwritableCharacter> &found) {
+    constexpr int Listed = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < found.size() && i < Listed; ++i)
+        lines << kx::describe(found.at(i));
+    if (found.size() > Listed)
+        lines << MainForm::tr("and %1 more").arg(found.size() - Listed);
+    const QString listed = lines.join(QLatin1Char('\n'));
+    const QString file = QDir::toNativeSeparators(path);
+    const QString question =
+        found.size() == 1
+            ? MainForm::tr("A program file holds one byte per character, and one character of "
+                           "the program cannot be held in one:\n%1\n\nSave it as \"?\" in "
+                           "\"%2\", or cancel and leave the file as it is?")
+                  .arg(listed, file)
+            : MainForm::tr("A program file holds one byte per character, and %1 characters of "
+                           "the program cannot be held in one:\n%2\n\nSave them as \"?\" in "
+                           "\"%3\", or cancel and leave the file as it is?")
+                  .arg(found.size())
+                  .arg(listed, file);
+    QMessageBox box(QMessageBox::Warning, MainForm::AppTitle, question,
+                    QMessageBox::Save | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("unwritableCharacters"));
+    box.button(QMessageBox::Save)->setText(MainForm::tr("Save with \"?\""));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
 }
 
 } // namespace
@@ -65,23 +115,17 @@ void MainForm::on_otc_triggered() {
         return;
     // The whole file is read before the program text is touched: a file that cannot be read
     // leaves the program as it was.
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            m_recentFiles->forget(path);
-            reportFailure(this, tr("Cannot read"), path, file.errorString());
-            return;
-        }
-    } else {
+    const kx::ProgramFileRead read = kx::readProgramFile(path);
+    if (read.result != kx::ProgramFileRead::Result::Read) {
         m_recentFiles->forget(path);
-        reportFailure(this, tr("Cannot open"), path, file.errorString());
+        reportFailure(this,
+                      read.result == kx::ProgramFileRead::Result::CannotRead ? tr("Cannot read")
+                                                                             : tr("Cannot open"),
+                      path, kx::programFileReadProblem(read));
         return;
     }
-    file.close();
     // The file's lines joined by CR LF, none after the last; the step counter stays.
-    kx::setTextOf(prg, kx::programTextOfFile(bytes));
+    kx::setTextOf(prg, kx::programTextOfFile(read.bytes));
     m_recentFiles->remember(path);
     m_programFile = path;
     prg->document()->setModified(false);
@@ -99,16 +143,22 @@ bool MainForm::saveProgram(const QString &text) {
                                     QFileDialog::AcceptSave, m_recentFiles->folder());
     if (path.isEmpty())
         return false;
-    // The file is replaced only by a complete new one.
-    QSaveFile file(path);
-    const QByteArray bytes = kx::fileOfProgramText(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        reportFailure(this, tr("Cannot save"), path, file.errorString());
+    QString written = text;
+    const QList<kx::UnwritableCharacter> unwritable = kx::unwritableCharacters(text);
+    if (!unwritable.isEmpty()) {
+        if (!saveAsQuestionMarks(this, path, unwritable))
+            return false; // the file stays as it was
+        written = kx::withUnwritableAsQuestionMarks(text);
+    }
+    QString error;
+    if (!kx::writeProgramFile(path, kx::fileOfProgramText(written), &error)) {
+        reportFailure(this, tr("Cannot save"), path, error);
         return false;
     }
     m_recentFiles->remember(path);
     m_programFile = path;
-    prg->document()->setModified(false);
+    // With characters saved as "?" the box still differs from the file.
+    prg->document()->setModified(!unwritable.isEmpty());
     emit programFileChanged();
     return true;
 }

@@ -3,6 +3,8 @@
 #include "shell/mainform.h"
 #include "shell/paint_pacer.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isOurDevice(std::int32_t handle) {
@@ -15,6 +17,8 @@ bool isOurDevice(std::int32_t handle) {
 void MainForm::OnPlugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
+    if (std::find(m_controllers.begin(), m_controllers.end(), pHandle) == m_controllers.end())
+        m_controllers.push_back(pHandle);
     thaw();
     cstat = 1;
     updisp();
@@ -23,11 +27,21 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
 void MainForm::OnUnplugged(std::int32_t pHandle) {
     if (!isOurDevice(pHandle))
         return;
-    cstat = 0;
-    freeze();
+    // The library sends reports to the controller attached first: a run or upload ends only
+    // when that one leaves (or when the window knew of none).
+    const auto known = std::find(m_controllers.begin(), m_controllers.end(), pHandle);
+    const bool inUse = known == m_controllers.begin();
+    if (known != m_controllers.end())
+        m_controllers.erase(known);
+    // Disconnected only once the last controller has gone.
+    if (m_controllers.empty()) {
+        cstat = 0;
+        freeze();
+    }
     updisp();
     // A run or upload waiting for this controller's reply ends.
-    m_engine->unplugged();
+    if (inUse)
+        m_engine->unplugged();
 }
 
 void MainForm::OnChanged() {

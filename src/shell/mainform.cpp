@@ -1,12 +1,14 @@
 #include "mainform.h"
 
 #include "device/hidlink.h"
+#include "shell/framed_box.h"
 #include "shell/help_menu.h"
 #include "shell/hiddll_interface.h"
 #include "shell/keys.h"
 #include "shell/paint_pacer.h"
 #include "shell/recent_files.h"
 #include "shell/run_monitor.h"
+#include "shell/scroll_bar.h"
 #include "shell/text_box.h"
 #include "shell/undo_watch.h"
 
@@ -15,6 +17,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,18 +64,25 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, 
     return lab;
 }
 
+// A box with its own background keeps black text on it: a dark desktop palette would otherwise
+// draw its light text on the light colours of the design.
+void setBoxColours(QWidget *box, const QColor &base) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::Text, Qt::black);
+    box->setPalette(pal);
+}
+
 QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                    int h) {
     auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, QColor(255, 192, 192));
-    edit->setPalette(pal);
+    setBoxColours(edit, QColor(255, 192, 192));
     return edit;
 }
 
 QScrollBar *scrollBar(QWidget *parent, const char *name, int min, int max, int value, int l, int t,
                       int w, int h) {
-    auto *bar = place(new QScrollBar(Qt::Horizontal, parent), name, l, t, w, h);
+    auto *bar = place(new kx::ScrollBar(parent), name, l, t, w, h);
     bar->setRange(min, max);
     bar->setSingleStep(1);
     bar->setPageStep(1);
@@ -83,11 +94,11 @@ QScrollBar *scrollBar(QWidget *parent, const char *name, int min, int max, int v
 }
 
 QPlainTextEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h) {
-    auto *box = place(new QPlainTextEdit(parent), name, l, t, w, h);
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::Base, QColor(192, 255, 255));
-    box->setPalette(pal);
+    auto *box = place(new kx::FramedTextBox(parent), name, l, t, w, h);
+    setBoxColours(box, QColor(192, 255, 255));
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the next control: a step line holds no tab.
+    box->setTabChangesFocus(true);
     return box;
 }
 
@@ -112,6 +123,26 @@ QFont windowFont() {
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(10);
     return f;
+}
+
+// The program box lines its text up in columns: the desktop's fixed-width face at the window's
+// size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
+QFont programFont(const QFont &windowFont) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(f).fixedPitch()) {
+        f = QFont(QStringLiteral("DejaVu Sans Mono"));
+        f.setStyleHint(QFont::TypeWriter);
+    }
+    f.setPixelSize(windowFont.pixelSize());
+    return f;
+}
+
+// A control below the client area takes neither the focus nor a key: the operator cannot see
+// it. Without focus it is out of the Tab order and Space cannot press it; its caption has no
+// mnemonic, so no Alt key reaches it either.
+template <typename W> W *outOfView(W *w) {
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
 }
 
 } // namespace
@@ -153,16 +184,17 @@ void MainForm::buildControls() {
     Timer1->setInterval(1000);
 
     // Controls below the client area: present, but out of view at the window's size.
-    upeeprom = button(client, "upeeprom", tr("Create "), 8640, 8400, 1215, 375);
+    upeeprom = outOfView(button(client, "upeeprom", tr("Create "), 8640, 8400, 1215, 375));
 
     rn = button(client, "rn", tr("Test Step"), 5400, 6840, 1215, 375);
     rn->setToolTip(tr("Test Current settings"));
 
-    Check1 = place(new QCheckBox(tr("Last Step"), client), "Check1", 7320, 8880, 1095, 255);
-    Command1 = button(client, "Command1", tr("Read "), 8640, 8040, 1215, 375);
-    Command2 = button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375);
-    Command3 = button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375);
-    Command4 = button(client, "Command4", tr("set up to 0"), 7320, 8040, 1215, 375);
+    Check1 =
+        outOfView(place(new QCheckBox(tr("Last Step"), client), "Check1", 7320, 8880, 1095, 255));
+    Command1 = outOfView(button(client, "Command1", tr("Read "), 8640, 8040, 1215, 375));
+    Command2 = outOfView(button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375));
+    Command3 = outOfView(button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375));
+    Command4 = outOfView(button(client, "Command4", tr("set up to 0"), 7320, 8040, 1215, 375));
 
     Frame3 = frame(client, "Frame3", QString(), 7200, 120, 3615, 7695);
     Command7 = button(Frame3, "Command7", tr("Save Step"), 120, 240, 975, 255);
@@ -173,6 +205,7 @@ void MainForm::buildControls() {
     Command6->setToolTip(tr("Run the Current Program"));
     prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
     prg->setToolTip(tr("Program steps"));
+    prg->setFont(programFont(font()));
     kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
     stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
     stp->setToolTip(tr("Stop Program "));
@@ -194,7 +227,8 @@ void MainForm::buildControls() {
     pwr[0]->setChecked(true);
 
     Label2 = label(eprom, "Label2", tr("Duration in seconds"), 120, 1200, 1935, 255);
-    sectxt = display(eprom, "sectxt", QStringLiteral("10"), 2760, 1200, 1215, 285);
+    // The display shows the value the bar starts at, the one every command sends.
+    sectxt = display(eprom, "sectxt", QStringLiteral("5"), 2760, 1200, 1215, 285);
     sec = scrollBar(eprom, "sec", 1, 45, 5, 4080, 1200, 2175, 255);
 
     Label3 = label(eprom, "Label3", tr("Direction"), 120, 2040, 1935, 255);
@@ -259,13 +293,12 @@ void MainForm::buildControls() {
     ucf = up1->addAction(tr("&Upload current file"));
     ucf->setObjectName(QStringLiteral("ucf"));
 
-    // Keyboard order: the settings frame top to bottom, "Test Step", the program frame, then
-    // the controls below the client area.
-    QWidget *order[] = {pwr[0],   pwr[1], pwr[2],   pwr[3], sectxt,   sec,      dcw[0],
-                        dcw[1],   frqtxt, frq,      MK[0],  MK[1],    MK[2],    MK[3],
-                        mt,       maxt,   Command5, dsp,    rn,       Command7, Command11,
-                        Command6, prg,    stp,      lp,     Command4, Command1, Command3,
-                        upeeprom, Check1, Command2};
+    // Keyboard order: the settings frame top to bottom, "Test Step", the program frame. The
+    // controls below the client area take no focus and stand in no order.
+    QWidget *order[] = {pwr[0],   pwr[1], pwr[2],   pwr[3], sectxt, sec,      dcw[0],
+                        dcw[1],   frqtxt, frq,      MK[0],  MK[1],  MK[2],    MK[3],
+                        mt,       maxt,   Command5, dsp,    rn,     Command7, Command11,
+                        Command6, prg,    stp,      lp};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

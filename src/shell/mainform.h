@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -202,6 +203,9 @@ private:
     bool m_commandProgramModified = false;
     kx::ProgramEngine *m_engine = nullptr;
     bool m_closing = false;
+    // The controllers the window was told of and not yet told gone, in the order they came;
+    // reports go to the first.
+    std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 

@@ -2,6 +2,7 @@ list(APPEND KX_PROTOCOL_SOURCES
   src/shell/number_text.cpp
   src/shell/help_texts.cpp
   src/shell/recent_list.cpp
+  src/shell/scroll_keys.cpp
 )
 list(APPEND KX_WINDOW_SOURCES
   src/shell/mainform.cpp
@@ -15,6 +16,8 @@ list(APPEND KX_WINDOW_SOURCES
   src/shell/keys.cpp
   src/shell/help_menu.cpp
   src/shell/recent_files.cpp
+  src/shell/scroll_bar.cpp
+  src/shell/framed_box.cpp
   src/shell/run_status_bar.cpp
   src/shell/run_monitor.cpp
   src/shell/program_timeline.cpp

@@ -156,6 +156,105 @@ sleep 0.3
 echo "gui: the controller received:"
 sed -n 's/^\(report\|reply\) /  &/p' "$sim_log"
 
+# Keys, pressed through X as the operator presses them.
+focus_is() { [[ $(field focus 2) == "$1" ]]; }
+# key_focus KEY: presses KEY and prints where the focus went.
+key_focus() {
+    xdotool key "$1"
+    sleep 0.2
+    field focus 2
+}
+arrow_right() {
+    local x y w h
+    read -r x y w h < <(awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map")
+    [[ -n ${h:-} ]] || fail "no control $1 on the screen"
+    xdotool mousemove $((x + w - h / 2)) $((y + h / 2)) click 1
+}
+test_step() {
+    local n
+    n=$(reports | wc -l)
+    "$@"
+    until_ok 5 "Test Step sent nothing" reports_at_least $((n + 1))
+    until_ok 10 "the window did not return to the idle look after Test Step" idle_look
+}
+
+# The duration bar: one click on its right arrow (5 to 6 s), Right three times and Left once
+# make 8 s; Home and End go to the ends. Test Step sends the 8 s.
+arrow_right sec
+until_ok 5 "the duration bar's right arrow did not make 6 s" is sec 7 6
+focus_is sec || fail "the click on the duration bar gave it no focus"
+xdotool key Right Right Right Left
+until_ok 5 "Right three times and Left once did not make 8 s" is sec 7 8
+xdotool key End
+until_ok 5 "End did not take the duration bar to 45 s" is sec 7 45
+xdotool key Home
+until_ok 5 "Home did not take the duration bar to 1 s" is sec 7 1
+xdotool key Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down Page_Down Left
+until_ok 5 "Page Down seven times and Left did not make 7 s" is sec 7 7
+xdotool key Right
+until_ok 5 "Right did not make 8 s" is sec 7 8
+test_step click rn
+expected+=$'\n03 04 08 01 64 14 1D 00'
+
+# Five Tabs from Loop stay among the visible controls; Space there checks nothing hidden, and
+# Test Step sends the marker 00.
+click lp
+click lp
+until_ok 5 "Loop did not take the focus" focus_is lp
+is lp 7 0 || fail "Loop is checked"
+visited=()
+for _ in 1 2 3 4 5; do visited+=("$(key_focus Tab)"); done
+[[ ${visited[*]} == "pwr3 sectxt sec dcw1 frqtxt" ]] ||
+    fail "five Tabs from Loop went to: ${visited[*]}"
+xdotool key space
+sleep 0.2
+is Check1 7 0 || fail "Space checked the hidden Last Step box"
+# Tab from the status box reaches Test Step, and Space presses it; no tab went into the box.
+click dsp
+until_ok 5 "the status box did not take the focus" focus_is dsp
+[[ $(key_focus Tab) == rn ]] || fail "Tab from the status box went to $(field focus 2), not Test Step"
+[[ $(text dsp) != *$'\t'* ]] || fail "Tab typed a tab into the status box"
+test_step xdotool key space
+expected+=$'\n03 04 08 01 64 14 1D 00'
+# Tab and Shift+Tab leave the program box; it takes no tab either.
+click prg
+until_ok 5 "the program box did not take the focus" focus_is prg
+program=$(text prg)
+[[ $(key_focus Tab) == lp ]] || fail "Tab from the program box went to $(field focus 2), not Loop"
+click prg
+[[ $(key_focus shift+Tab) == Command6 ]] ||
+    fail "Shift+Tab from the program box went to $(field focus 2), not Run File"
+[[ $(text prg) == "$program" ]] || fail "Tab changed the program text"
+sleep 0.3
+[[ $(reports) == "$expected" ]] || fail "the reports differ from"$'\n'"$expected"
+
+# During a looping run: Tab from the program box to Stop, Tab on, Space. Nothing hidden takes
+# the keys: every report is one of the program's two steps. Stop ends the run.
+click lp
+until_ok 5 "Loop did not take the click" is lp 7 1
+before=$(reports | wc -l)
+click Command6
+until_ok 10 "Run File did not give the busy look" busy_look
+until_ok 10 "the looping run sent no two reports" reports_at_least $((before + 2))
+click prg
+until_ok 5 "the program box did not take the focus during the run" focus_is prg
+[[ $(key_focus Tab) == stp ]] || fail "Tab from the program box went to $(field focus 2), not Stop"
+after_stop=$(key_focus Tab)
+case $after_stop in
+Command4 | Command1 | Command3 | upeeprom | Check1 | Command2)
+    fail "Tab from Stop went to the hidden $after_stop" ;;
+esac
+xdotool key space
+sleep 0.3
+click stp
+until_ok 20 "Stop did not end the run" idle_look
+is lp 7 0 || fail "Stop left Loop checked"
+sleep 0.3
+stray=$(reports | tail -n +$((before + 1)) |
+    grep -v -x -e '03 01 05 00 64 14 1F 00' -e '03 04 05 01 64 14 1D 00' || true)
+[[ -z $stray ]] || fail "reports other than the program's steps during the run: $stray"
+echo "gui: keys: Tab and Shift+Tab, the duration bar's keys and Space reached only visible controls"
+
 # Unplugged: the busy look with Stop usable; plugged again: idle.
 unplug
 until_ok 10 "unplugging did not give the busy look" busy_look

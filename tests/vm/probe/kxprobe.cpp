@@ -7,11 +7,12 @@
 // unnamed buttons of a named dialog one line "dialog.button" (a message box's
 // "noAnswerMessage.OK"). One more line, "eventDispatcher GLIB 0 0 0 0 CLASS", says which event
 // dispatcher the main thread runs (GLIB 1 for GLib's). The test clicks with real X input
-// (xdotool) at those positions, so the program sees nothing a user could not do.
+// (xdotool) at those positions, so the program sees nothing a user could not do. A line
+// "focus NAME" names the widget that has the keyboard focus ("-" for none).
 //
 // The probe looks at the window only after something in it has changed (a repaint asked for, a
-// widget shown, hidden, moved or enabled): an idle window is not woken by it, so that the tests
-// can measure what the program itself costs while it waits. While a file named like
+// widget shown, hidden, moved or enabled, the focus moved): an idle window is not woken by it, so
+// that the tests can measure what the program itself costs while it waits. While a file named like
 // KX_PROBE_FILE with ".hold" added exists, it does not look at all: a window that is drawn while
 // it waits (a countdown) is then measured without the probe's own work.
 
@@ -57,6 +58,7 @@ protected:
         case QEvent::Resize:
         case QEvent::EnabledChange:
         case QEvent::Expose:
+        case QEvent::FocusIn:
             if (!m_due.isActive())
                 m_due.start();
             break;
@@ -138,6 +140,10 @@ private:
                 extra = QString::number(s->value());
             out += line(w->objectName(), w->isEnabled(), screen, extra);
         }
+        const QWidget *focus = QApplication::focusWidget();
+        out += QStringLiteral("focus %1\n")
+                   .arg(focus && !focus->objectName().isEmpty() ? focus->objectName()
+                                                                : QStringLiteral("-"));
         if (out == m_last)
             return;
         QSaveFile f(m_file);

@@ -1,0 +1,213 @@
+// How the window looks under the desktop's settings: a dark palette, the display's scale, and
+// the program box's columns. ctest runs it at several QT_SCALE_FACTOR values; with KX_SHOT_DIR
+// set, the screenshots it checks are kept there.
+#include "program/program_text.h"
+#include "shell/text_box.h"
+#include "support/rig.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QStyleFactory>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+using namespace kxtest;
+
+namespace {
+
+// A desktop's dark theme: light text on dark ground everywhere.
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    return p;
+}
+
+int luminance(QRgb c) {
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// The window as drawn, in device pixels; kept under KX_SHOT_DIR when that is set.
+QImage shotOf(QWidget &w, const QString &name) {
+    QImage img = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("KX_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        img.save(QStringLiteral("%1/%2-scale-%3.png").arg(dir, name, scale));
+    }
+    return img;
+}
+
+// The boxes that have a colour of their own.
+QList<QWidget *> colouredBoxes(MainForm &f) {
+    return {f.dsp, f.prg, f.sectxt, f.frqtxt, f.mt};
+}
+
+// Sides of a box whose frame has a gap: walking outwards from inside the box, at every device
+// pixel along the middle of each side, a line of the frame (clearly darker than the box's
+// colour) must come before the box ends.
+QStringList gapsInFrame(const QImage &img, const QRect &box, qreal dpr, int baseLuminance) {
+    const QRect dev(qFloor(box.left() * dpr), qFloor(box.top() * dpr), qCeil(box.width() * dpr),
+                    qCeil(box.height() * dpr));
+    const int depth = qCeil(4 * dpr); // how far in from the edge the walk starts
+    auto dark = [&](int x, int y) {
+        return img.valid(x, y) && luminance(img.pixel(x, y)) < baseLuminance - 20;
+    };
+    QStringList gaps;
+    struct Side {
+        const char *name;
+        bool horizontal; // the side runs along x
+        int edge, inward;
+    };
+    const Side sides[] = {{"top", true, dev.top(), 1},
+                          {"bottom", true, dev.bottom(), -1},
+                          {"left", false, dev.left(), 1},
+                          {"right", false, dev.right(), -1}};
+    for (const Side &s : sides) {
+        const int from = s.horizontal ? dev.left() : dev.top();
+        const int length = s.horizontal ? dev.width() : dev.height();
+        int missing = 0;
+        for (int along = from + length / 5; along < from + length * 4 / 5; ++along) {
+            bool found = false;
+            // From the inside out to one device pixel past the box's edge.
+            for (int d = depth; d >= -1 && !found; --d) {
+                const int across = s.edge + s.inward * d;
+                found = s.horizontal ? dark(along, across) : dark(across, along);
+            }
+            missing += found ? 0 : 1;
+        }
+        if (missing > 0)
+            gaps << QStringLiteral("%1 (%2 pixels)").arg(QLatin1String(s.name)).arg(missing);
+    }
+    return gaps;
+}
+
+bool showExposed(MainForm &f) {
+    f.show();
+    return QTest::qWaitForWindowExposed(&f);
+}
+
+} // namespace
+
+class LooksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeAtTheDisplaysScale();
+    void readableInADarkTheme();
+    void programColumnsLineUp();
+};
+
+void LooksTest::wholeAtTheDisplaysScale() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    f.Command7->click();
+    const qreal dpr = f.devicePixelRatioF();
+    QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    const QImage img = shotOf(f, QStringLiteral("window"));
+    QCOMPARE(img.size(), (f.size() * dpr));
+    for (QWidget *box : colouredBoxes(f)) {
+        const QRect r(box->mapTo(&f, QPoint(0, 0)), box->size());
+        const QStringList gaps =
+            gapsInFrame(img, r, dpr, luminance(box->palette().color(QPalette::Base).rgb()));
+        QVERIFY2(gaps.isEmpty(),
+                 qPrintable(box->objectName() + QStringLiteral(": ") + gaps.join(", ")));
+    }
+}
+
+void LooksTest::readableInADarkTheme() {
+    // The Fusion style with a dark palette, set as a desktop sets it before the program starts,
+    // and changed again while it runs: the coloured boxes keep their colours and dark text.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    f.Command7->click();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            QPalette darker = darkPalette();
+            darker.setColor(QPalette::Text, Qt::white);
+            QApplication::setPalette(darker);
+        }
+        const QImage img = shotOf(f, QStringLiteral("dark-%1").arg(round));
+        const qreal dpr = f.devicePixelRatioF();
+        for (QWidget *box : colouredBoxes(f)) {
+            const QColor base = box->palette().color(QPalette::Base);
+            QVERIFY2(luminance(base.rgb()) > 180, qPrintable(box->objectName()));
+            // The darkest pixel inside the box, off its frame, is the text's: near black.
+            const QRect inner =
+                QRect(box->mapTo(&f, QPoint(0, 0)), box->size()).adjusted(3, 3, -3, -3);
+            int darkest = 255;
+            for (int y = qCeil(inner.top() * dpr); y < qFloor(inner.bottom() * dpr); ++y)
+                for (int x = qCeil(inner.left() * dpr); x < qFloor(inner.right() * dpr); ++x)
+                    darkest = std::min(darkest, luminance(img.pixel(x, y)));
+            QVERIFY2(darkest < 90, qPrintable(QStringLiteral("%1: darkest text %2 on %3")
+                                                  .arg(box->objectName())
+                                                  .arg(darkest)
+                                                  .arg(base.name())));
+        }
+    }
+    QApplication::setPalette(before);
+}
+
+void LooksTest::programColumnsLineUp() {
+    // Step lines of different values: each colon stands at the same x on every line. (The
+    // heading's colons stand at other character places than a step line's, so they cannot
+    // stand above them in any font.)
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    kx::setTextOf(f.prg,
+                  QStringList{kx::ProgramTitleLine, kx::ProgramHeadingLine,
+                              QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111"),
+                              QStringLiteral("002  :   4       :    45  :   1 :   40   :  0000"),
+                              QStringLiteral("100  :   2       :    08  :   0 :   11   :  1010")}
+                      .join(QStringLiteral("\r\n")));
+    QList<QList<qreal>> columns;
+    for (QTextBlock b = f.prg->document()->findBlockByNumber(2); b.isValid(); b = b.next()) {
+        QTextLayout *layout = b.layout();
+        QVERIFY(layout && layout->lineCount() == 1);
+        QList<qreal> xs;
+        const QString text = b.text();
+        for (qsizetype i = text.indexOf(QLatin1Char(':')); i >= 0;
+             i = text.indexOf(QLatin1Char(':'), i + 1))
+            xs << layout->lineAt(0).cursorToX(int(i));
+        QCOMPARE(xs.size(), 5);
+        columns << xs;
+    }
+    QCOMPARE(columns.size(), 3);
+    for (int line = 1; line < columns.size(); ++line)
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(qAbs(columns[line][c] - columns[0][c]) < 0.5,
+                     qPrintable(QStringLiteral("line %1, colon %2: %3 against %4")
+                                    .arg(line + 3)
+                                    .arg(c + 1)
+                                    .arg(columns[line][c])
+                                    .arg(columns[0][c])));
+    // A fixed-width face at the window's size.
+    QVERIFY(QFontInfo(f.prg->font()).fixedPitch());
+    QCOMPARE(QFontInfo(f.prg->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+}
+
+QTEST_MAIN(LooksTest)
+#include "test_looks.moc"
