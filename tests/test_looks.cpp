@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -204,6 +205,8 @@ void LooksTest::programColumnsLineUp() {
                                     .arg(c + 1)
                                     .arg(columns[line][c])
                                     .arg(columns[0][c])));
+    // A whole step line is in view: the box keeps its width, and nothing needs scrolling.
+    QTRY_COMPARE(f.prg->horizontalScrollBar()->maximum(), 0);
     // A fixed-width face at the window's size.
     QVERIFY(QFontInfo(f.prg->font()).fixedPitch());
     QCOMPARE(QFontInfo(f.prg->font()).pixelSize(), QFontInfo(f.font()).pixelSize());

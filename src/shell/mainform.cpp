@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 const QString MainForm::Caption = QStringLiteral(" KX Version 1.0 Build .002");
 const QString MainForm::AppTitle = QStringLiteral("KX Control");
@@ -127,13 +130,22 @@ QFont windowFont() {
 
 // The program box lines its text up in columns: the desktop's fixed-width face at the window's
 // size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
-QFont programFont(const QFont &windowFont) {
+// The program box's font: fixed-width, so that the columns of the step lines line up, at the
+// window's size, and narrowed where a whole step line would not fit the box's width: the box
+// keeps its size, and a step's frequency and channels stay in view without scrolling.
+QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (!QFontInfo(f).fixedPitch()) {
         f = QFont(QStringLiteral("DejaVu Sans Mono"));
         f.setStyleHint(QFont::TypeWriter);
     }
     f.setPixelSize(windowFont.pixelSize());
+    const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
+    const qreal room = box->width() - 2 * box->frameWidth() -
+                       2 * box->document()->documentMargin() - box->cursorWidth() - 1;
+    const qreal needed = QFontMetricsF(f).horizontalAdvance(widest);
+    if (needed > room && room > 0)
+        f.setStretch(std::max(50, static_cast<int>(100.0 * room / needed)));
     return f;
 }
 
@@ -205,7 +217,7 @@ void MainForm::buildControls() {
     Command6->setToolTip(tr("Run the Current Program"));
     prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
     prg->setToolTip(tr("Program steps"));
-    prg->setFont(programFont(font()));
+    prg->setFont(programFont(font(), prg));
     kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
     stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
     stp->setToolTip(tr("Stop Program "));
