@@ -31,34 +31,6 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Triggers Open or Save and answers the file dialog with path, as the operator types it. When
-// the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
-// Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
-// that differs from its file: that is answered with Discard. Returns whether the dialog took
-// the name.
-bool chooseFile(QAction *action, const QString &path) {
-    bool took = false;
-    QObject scope; // ends the connections below with this call
-    Answers answers(false);
-    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
-    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        QObject::connect(fd, &QDialog::accepted, &scope, [&] { took = true; });
-        // Answered as it is shown, before the name field has the focus that would make typing
-        // clear what an earlier use left selected in the list.
-        qobject_cast<QFileDialog *>(fd)->selectFile(path);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-        QTimer::singleShot(200, &scope, [fd] {
-            if (fd->isVisible())
-                fd->reject();
-        });
-    });
-    action->trigger();
-    return took;
-}
-
 } // namespace
 
 class FileLimitsTest : public QObject {
@@ -93,12 +65,12 @@ void FileLimitsTest::sizeBound() {
     BoxCloser boxes;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(chooseFile(rig.form->otc, path));
+    QVERIFY(chooseFileFor(rig.form->otc, path));
     const qint64 openMs = clock.restart();
     QCOMPARE(boxes.texts, QStringList());
     QCOMPARE(rig.programText().size(), big.size() - 2); // no CR LF after the last line
     const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
-    QVERIFY(chooseFile(rig.form->stc, saved));
+    QVERIFY(chooseFileFor(rig.form->stc, saved));
     const qint64 saveMs = clock.elapsed();
     QCOMPARE(boxes.texts, QStringList());
     QVERIFY(contentsOf(saved) == big);
@@ -120,7 +92,7 @@ void FileLimitsTest::sizeBound() {
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(c.size));
         f.close();
         clock.restart();
-        QVERIFY(chooseFile(rig.form->otc, over));
+        QVERIFY(chooseFileFor(rig.form->otc, over));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot open")),
@@ -173,7 +145,7 @@ void FileLimitsTest::notRegularFiles() {
     BoxCloser boxes;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(chooseFile(rig.form->otc, path));
+    QVERIFY(chooseFileFor(rig.form->otc, path));
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot open")),
@@ -193,7 +165,7 @@ void FileLimitsTest::unreadableFile() {
     rig.form->Command7->click();
     const QString program = rig.programText();
     BoxCloser boxes;
-    QVERIFY(chooseFile(rig.form->otc, QStringLiteral("/proc/self/mem")));
+    QVERIFY(chooseFileFor(rig.form->otc, QStringLiteral("/proc/self/mem")));
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot read")),
              qPrintable(boxes.texts.first()));
@@ -222,7 +194,7 @@ void FileLimitsTest::saveUnderASizeLimit() {
     limit.rlim_cur = 1024;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     BoxCloser boxes;
-    const bool took = chooseFile(rig.form->stc, path);
+    const bool took = chooseFileFor(rig.form->stc, path);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(took);
@@ -235,7 +207,7 @@ void FileLimitsTest::saveUnderASizeLimit() {
     QCOMPARE(rig.programText(), program);
 
     // Without the limit the same save goes through.
-    QVERIFY(chooseFile(rig.form->stc, path));
+    QVERIFY(chooseFileFor(rig.form->stc, path));
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(contentsOf(path), (program + QStringLiteral("\r\n")).toLatin1());
 }
@@ -260,7 +232,7 @@ void FileLimitsTest::nulBytes() {
 
     FaultRig rig;
     BoxCloser boxes;
-    QVERIFY(chooseFile(rig.form->otc, path));
+    QVERIFY(chooseFileFor(rig.form->otc, path));
     const QString text = rig.programText();
     QVERIFY(text.contains(QChar(0)));
     QCOMPARE(text.toLatin1() + "\r\n", file);
@@ -278,7 +250,7 @@ void FileLimitsTest::nulBytes() {
     QCOMPARE(boxes.texts, QStringList());
 
     const QString saved = dir.filePath(QStringLiteral("saved.kxc"));
-    QVERIFY(chooseFile(rig.form->stc, saved));
+    QVERIFY(chooseFileFor(rig.form->stc, saved));
     QCOMPARE(contentsOf(saved), file);
 }
 
@@ -310,7 +282,7 @@ void FileLimitsTest::foldersAndMissingFolders() {
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     BoxCloser boxes;
-    chooseFile(save ? rig.form->stc : rig.form->otc, dir.filePath(name));
+    chooseFileFor(save ? rig.form->stc : rig.form->otc, dir.filePath(name));
     QTest::qWait(100);
     // The program, the folder and what it holds are as they were; nothing new was written.
     QCOMPARE(rig.programText(), program);
@@ -324,7 +296,7 @@ void FileLimitsTest::foldersAndMissingFolders() {
 
     // And the program can still be saved where it can be.
     const QString good = dir.filePath(QStringLiteral("good.kxc"));
-    QVERIFY(chooseFile(rig.form->stc, good));
+    QVERIFY(chooseFileFor(rig.form->stc, good));
     QCOMPARE(contentsOf(good), (program + QStringLiteral("\r\n")).toLatin1());
 }
 

@@ -94,27 +94,6 @@ struct ProgressRig : Rig {
     kx::RunStatusBar *bar = nullptr;
 };
 
-// Triggers Open or Save and answers the file dialog with path, as the operator types it.
-bool chooseFile(QAction *action, const QString &path) {
-    bool took = false;
-    QObject scope; // ends the connections below with this call
-    ModalAnswerer answerer([&](QWidget *modal) {
-        auto *fd = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(fd);
-        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        QObject::connect(fd, &QDialog::accepted, &scope, [&] { took = true; });
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-        QTimer::singleShot(200, &scope, [fd] {
-            if (fd->isVisible())
-                fd->reject();
-        });
-    });
-    action->trigger();
-    return took;
-}
-
 // The "m:ss" seconds of "<h:mm:ss> left in <what>" in a status text; -1 when it is not there.
 qint64 secondsLeftIn(const QString &text, const QString &what) {
     const QRegularExpression re(QStringLiteral("(\\d+):(\\d\\d):(\\d\\d) left in ") + what);
@@ -530,7 +509,7 @@ void ProgressTest::fileNameAndMark() {
     QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
     QCOMPARE(rig.bar->fileText(), QStringLiteral("untitled"));
 
-    QVERIFY(chooseFile(rig.form->otc, path));
+    QVERIFY(kxtest::chooseFileFor(rig.form->otc, path));
     QTRY_COMPARE(rig.bar->text(), QStringLiteral("2 steps · 0:00:15"));
     QCOMPARE(rig.bar->fileText(), QStringLiteral("morning.kxc"));
 
@@ -543,7 +522,7 @@ void ProgressTest::fileNameAndMark() {
     QCOMPARE(rig.bar->fileText(), QStringLiteral("morning.kxc*"));
 
     const QString saved = dir.filePath(QStringLiteral("evening.kxc"));
-    QVERIFY(chooseFile(rig.form->stc, saved));
+    QVERIFY(kxtest::chooseFileFor(rig.form->stc, saved));
     QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));
     QVERIFY(rig.run());
     QCOMPARE(rig.bar->fileText(), QStringLiteral("evening.kxc"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -115,6 +116,34 @@ inline Answer chooseFile(const QString &path) {
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     };
+}
+
+// Triggers Open or Save and answers the file dialog with path, as the operator types it. When
+// the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
+// Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
+// that differs from its file: that is answered with Discard. Returns whether the dialog took
+// the name.
+inline bool chooseFileFor(QAction *action, const QString &path) {
+    bool took = false;
+    QObject scope; // ends the connections below with this call
+    Answers answers(false);
+    answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
+        auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QObject::connect(fd, &QDialog::accepted, &scope, [&] { took = true; });
+        // Answered as it is shown, before the name field has the focus that would make typing
+        // clear what an earlier use left selected in the list.
+        qobject_cast<QFileDialog *>(fd)->selectFile(path);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTimer::singleShot(200, &scope, [fd] {
+            if (fd->isVisible())
+                fd->reject();
+        });
+    });
+    action->trigger();
+    return took;
 }
 
 } // namespace kxtest
