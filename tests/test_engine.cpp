@@ -4,6 +4,7 @@
 // wake it up cannot pass.
 #include "program/program_text.h"
 #include "runner/program_engine.h"
+#include "support/programs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,11 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString program(const QStringList &steps) {
-    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
-    lines += steps;
-    return lines.join(QStringLiteral("\r\n"));
-}
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::program;
 
 QString hex(const kx::ReportBuffer &b) {
     return QString::fromLatin1(
@@ -90,8 +89,6 @@ struct Bench {
     }
 };
 
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
 const QString Long = QStringLiteral("001  :   1       :    45  :   0 :   20   :  1111");
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "program/program_text.h"
 #include "shell/scroll_keys.h"
 #include "shell/text_box.h"
+#include "support/programs.h"
 #include "support/rig.h"
 
 #include <QCheckBox>
@@ -21,8 +22,9 @@ using namespace kxtest;
 
 namespace {
 
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::program;
 
 // The controls that lie below the client area.
 QList<QWidget *> outOfView(const MainForm &f) {
@@ -52,12 +54,6 @@ QStringList hexList(const QList<QByteArray> &frames) {
     for (const QByteArray &f : frames)
         out << hexOf(f);
     return out;
-}
-
-QString program(const QStringList &steps) {
-    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
-    lines += steps;
-    return lines.join(QStringLiteral("\r\n"));
 }
 
 // Where a mouse click lands on a part of a scroll bar.

@@ -12,6 +12,7 @@
 #include "shell/run_status_bar.h"
 #include "shell/text_box.h"
 #include "support/answers.h"
+#include "support/programs.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -50,15 +51,10 @@ using End = kx::ProgramEngine::End;
 
 namespace {
 
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
-const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
-
-QString program(const QStringList &steps) {
-    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
-    lines += steps;
-    return lines.join(QStringLiteral("\r\n"));
-}
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::L3;
+using kxtest::program;
 
 // What the status bar showed at one moment.
 struct Shown {

@@ -8,6 +8,7 @@
 #include "runner/program_engine.h"
 #include "runner/run_status_text.h"
 #include "runner/time_left.h"
+#include "support/programs.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,15 +18,10 @@ using Kind = kx::ProgramEngine::Kind;
 
 namespace {
 
-QString program(const QStringList &steps) {
-    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
-    lines += steps;
-    return lines.join(QStringLiteral("\r\n"));
-}
-
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
-const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::L3;
+using kxtest::program;
 
 // An engine whose controller answers every report at once; it records the fields of every Run
 // Step report it is sent.

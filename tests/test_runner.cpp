@@ -3,6 +3,7 @@
 #include "shell/paint_pacer.h"
 #include "shell/text_box.h"
 #include "support/answers.h"
+#include "support/programs.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -33,16 +34,12 @@ using namespace kxtest;
 
 namespace {
 
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
-const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
-const QString L7 = QStringLiteral("007  :   4       :    45  :   1 :   01   :  0010");
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::L3;
+using kxtest::program;
 
-QString program(const QStringList &steps) {
-    QStringList lines{kx::ProgramTitleLine, kx::ProgramHeadingLine};
-    lines += steps;
-    return lines.join(QStringLiteral("\r\n"));
-}
+const QString L7 = QStringLiteral("007  :   4       :    45  :   1 :   01   :  0010");
 
 // Shows the window and fills its program box with `steps` copies of a step line; false when
 // the window could not be shown.

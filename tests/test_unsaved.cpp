@@ -4,6 +4,7 @@
 #include "program/program_text.h"
 #include "shell/text_box.h"
 #include "support/answers.h"
+#include "support/programs.h"
 #include "support/rig.h"
 
 #include <QAction>
@@ -20,14 +21,10 @@ using namespace kxtest;
 
 namespace {
 
-const QString L1 = QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111");
-const QString L2 = QStringLiteral("002  :   2       :    05  :   1 :   08   :  1010");
-const QString L3 = QStringLiteral("003  :   4       :    45  :   0 :   40   :  0001");
-
-QString program(const QStringList &steps) {
-    return (QStringList{kx::ProgramTitleLine, kx::ProgramHeadingLine} + steps)
-        .join(QStringLiteral("\r\n"));
-}
+using kxtest::L1;
+using kxtest::L2;
+using kxtest::L3;
+using kxtest::program;
 
 bool writeFile(const QString &path, const QString &text) {
     QFile f(path);
