@@ -1,16 +1,16 @@
 #include "cli/program_notes.h"
 
 #include "program/line_reader.h"
+#include "program/program_text.h"
 #include "program/step_line.h"
 
 namespace kx::cli {
 
 ProgramNotes programNotes(const QString &text, const QString &fileName) {
     ProgramNotes result;
-    // The lines of the temporary program file, which holds the text and one CR LF: a text
-    // that ends with CR LF has an empty last line there.
-    const QStringList lines = readLines(QString::fromLatin1(fileOfProgramText(text)));
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    // A text that ends with CR LF has an empty last line in the file.
+    const QStringList lines = linesOfProgramFile(text);
+    for (qsizetype i = FirstStepLine; i < lines.size(); ++i) {
         const QString where = QStringLiteral("%1:%2: ").arg(fileName).arg(i + 1);
         const DecodedStep step = decodeStepLine(lines.at(i));
         if (!step.wellFormed) {

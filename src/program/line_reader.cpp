@@ -33,4 +33,8 @@ QByteArray fileOfProgramText(const QString &text) {
     return (text + QStringLiteral("\r\n")).toLatin1();
 }
 
+QStringList linesOfProgramFile(const QString &text) {
+    return readLines(QString::fromLatin1(fileOfProgramText(text)));
+}
+
 } // namespace kx

@@ -17,5 +17,7 @@ QStringList readLines(const QString &text);
 QString programTextOfFile(const QByteArray &bytes);
 // What is written for a program text: the text and one CR LF, one byte per character.
 QByteArray fileOfProgramText(const QString &text);
+// The lines that a run or an upload reads back from the file it writes for a program text.
+QStringList linesOfProgramFile(const QString &text);
 
 } // namespace kx

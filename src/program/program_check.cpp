@@ -1,6 +1,7 @@
 #include "program_check.h"
 
 #include "program/line_reader.h"
+#include "program/program_text.h"
 #include "program/step_line.h"
 
 #include <QCoreApplication>
@@ -11,20 +12,12 @@ namespace kx {
 
 namespace {
 
-constexpr qsizetype FirstStepLine = 2; // the title and the heading come first
 constexpr qsizetype LongestShown = 60; // characters of a line that the list shows
 
 // The texts of the list, in the operator's language.
 struct ProgramCheckTexts {
     Q_DECLARE_TR_FUNCTIONS(ProgramCheckTexts)
 };
-
-bool isBlankLine(const QString &line) {
-    for (QChar c : line)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            return false;
-    return true;
-}
 
 bool within(std::optional<std::uint8_t> value, int low, int high) {
     return value && *value >= low && *value <= high;
@@ -85,9 +78,7 @@ QString faultText(LineFaults faults) {
 } // namespace
 
 QList<LineProblem> checkProgram(const QString &text) {
-    // The run writes the text one byte per character and reads its lines back from the file.
-    const QStringList lines =
-        readLines(QString::fromLatin1(QString(text + QStringLiteral("\r\n")).toLatin1()));
+    const QStringList lines = linesOfProgramFile(text);
     QList<LineProblem> problems;
     for (qsizetype i = FirstStepLine; i < lines.size(); ++i) {
         const QString &line = lines.at(i);

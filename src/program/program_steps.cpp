@@ -1,16 +1,16 @@
 #include "program_steps.h"
 
 #include "program/line_reader.h"
+#include "program/program_text.h"
 #include "program/step_line.h"
 
 namespace kx {
 
 QList<ProgramStep> programSteps(const QString &text, StepBytes before) {
-    // The run writes the text and one CR LF to its file and reads the file's lines back.
-    const QStringList lines = readLines(text + QStringLiteral("\r\n"));
+    const QStringList lines = linesOfProgramFile(text);
     QList<ProgramStep> steps;
     ProgramStep last{before.power, before.seconds, before.direction, before.frequency, 1};
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    for (qsizetype i = FirstStepLine; i < lines.size(); ++i) {
         const DecodedStep decoded = decodeStepLine(lines.at(i));
         if (!decoded.wellFormed)
             continue;

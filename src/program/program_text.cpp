@@ -4,18 +4,12 @@
 
 namespace kx {
 
-namespace {
-
-constexpr qsizetype FirstStepLine = 2; // the title and the heading come first
-
 bool isBlankLine(const QString &line) {
     for (QChar c : line)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
             return false;
     return true;
 }
-
-} // namespace
 
 bool holdsSteps(const QString &text) {
     const QStringList lines = readLines(text);

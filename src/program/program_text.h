@@ -5,9 +5,15 @@
 
 namespace kx {
 
+// The first line that can hold a step: the title and the heading come first.
+inline constexpr qsizetype FirstStepLine = 2;
+
 // 20 blanks, the words, 5 blanks.
 inline const QString ProgramTitleLine = QStringLiteral("                    Program Space     ");
 inline const QString ProgramHeadingLine = QStringLiteral("Step : Power : Time : Dir : FRQ : Mask");
+
+// True when the line holds nothing but blanks and tabs.
+bool isBlankLine(const QString &line);
 
 // True when some line after the title and the heading holds more than blanks: the program has
 // steps, or text in their place, that would be lost with it.

@@ -1,6 +1,7 @@
 #include "runner/program_engine.h"
 
 #include "commands/report.h"
+#include "program/program_text.h"
 #include "program/step_line.h"
 #include "runner/program_file.h"
 
@@ -21,8 +22,6 @@ void applyStep(ReportBuffer &outbuf, const DecodedStep &step) {
         outbuf[6] = *step.frequency;
     outbuf[7] = step.mask;
 }
-
-constexpr qsizetype FirstStepLine = 2; // after the title and the heading
 
 } // namespace
 

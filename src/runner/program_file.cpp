@@ -33,12 +33,11 @@ bool ProgramFile::save(const QString &text, QString *error) {
 }
 
 QStringList ProgramFile::lines() const {
-    const QString fallback = m_saved + QStringLiteral("\r\n");
     if (!m_file)
-        return readLines(fallback);
+        return linesOfProgramFile(m_saved);
     QFile in(m_file->fileName());
     if (!in.open(QIODevice::ReadOnly))
-        return readLines(fallback);
+        return linesOfProgramFile(m_saved);
     return readLines(QString::fromLatin1(in.readAll()));
 }
 

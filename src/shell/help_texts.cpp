@@ -1,5 +1,7 @@
 #include "shell/help_texts.h"
 
+#include "program/program_text.h"
+
 #include <QCoreApplication>
 
 namespace kx {
@@ -56,8 +58,7 @@ QString programFilesText() {
                "ending with CR LF (carriage return, line feed). The first line is the "
                "title, the second the column heading, and every further line one step. "
                "This is a file of two steps as the program saves it:")) +
-           verbatim({QStringLiteral("                    Program Space     "),
-                     QStringLiteral("Step : Power : Time : Dir : FRQ : Mask"),
+           verbatim({kx::ProgramTitleLine, kx::ProgramHeadingLine,
                      QStringLiteral("001  :   1       :    10  :   0 :   20   :  1111"),
                      QStringLiteral("002  :   4       :    45  :   1 :   01   :  0010")}) +
            paragraph(HelpTexts::tr(
