@@ -244,8 +244,6 @@ void RunMonitor::finished(ProgramEngine::End end) {
     m_launcher.hide();
     if (m_timelineWindow)
         m_timelineWindow->timeline()->setMarker(std::nullopt);
-    // Giving the box back its text cleared its mark; it differs from its file as before.
-    m_form->prg->document()->setModified(m_modified);
     const bool loop = m_loop && m_engine.kind() == ProgramEngine::Kind::Run;
     m_stopping = false;
     m_acknowledged = false;
