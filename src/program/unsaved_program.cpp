@@ -12,7 +12,7 @@
 QString MainForm::programText() const {
     // During a run or upload the box shows the lines taken so far; the program is the text
     // the command started with and gives back at its end.
-    return programCommandInProgress() ? m_commandProgram : kx::textOf(prg);
+    return programCommandInProgress() ? m_engine->text() : kx::textOf(prg);
 }
 
 bool MainForm::programDiffers() const {

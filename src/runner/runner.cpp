@@ -69,15 +69,16 @@ QString MainForm::programFileName() const {
     return m_engine->programFileName();
 }
 
-void MainForm::beginProgramCommand() {
+// Freezes the window for a run or upload and returns the program it is to send.
+QString MainForm::beginProgramCommand() {
     Timer1->stop(); // a Test Step hold still running must not thaw the window mid-command
     freeze();
     prg->setReadOnly(true); // text typed now would be lost when the box is restored
     m_paintPacer->setActive(true);
-    m_commandProgram = kx::textOf(prg);
     m_commandProgramModified = prg->document()->isModified();
     m_engine->limits.secondsScale = replyLimits.secondsScale;
     m_engine->limits.grace = replyLimits.grace;
+    return kx::textOf(prg);
 }
 
 void MainForm::endProgramCommand(kx::ProgramEngine::End end) {
@@ -108,9 +109,9 @@ void MainForm::on_Command6_clicked() {
         return;
     if (!kx::confirmSend(this))
         return;
-    beginProgramCommand();
+    const QString program = beginProgramCommand();
     abtr = 0;
-    m_engine->startRun(m_commandProgram);
+    m_engine->startRun(program);
 }
 
 void MainForm::on_ucf_triggered() {
@@ -118,6 +119,5 @@ void MainForm::on_ucf_triggered() {
         return;
     if (!kx::confirmSend(this))
         return;
-    beginProgramCommand();
-    m_engine->startUpload(m_commandProgram);
+    m_engine->startUpload(beginProgramCommand());
 }

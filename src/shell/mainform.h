@@ -194,12 +194,11 @@ private:
         void operator()(EngineLink *link) const;
     };
     void makeEngine();
-    void beginProgramCommand();
+    QString beginProgramCommand();
     void endProgramCommand(kx::ProgramEngine::End end);
     std::unique_ptr<EngineLink, EngineLinkDeleter> m_engineLink;
-    // The program, and whether the box differed from its file, as the command in progress
-    // began: meanwhile the box shows the lines taken instead.
-    QString m_commandProgram;
+    // Whether the box differed from its file as the command in progress began: meanwhile the
+    // box shows the lines taken, and the engine holds the program.
     bool m_commandProgramModified = false;
     kx::ProgramEngine *m_engine = nullptr;
     bool m_closing = false;
