@@ -140,6 +140,7 @@ private slots:
     void timelineFollowsTheBox();
     void timelineMarkerDuringRun();
     void timelineOpenedDuringRun();
+    void aStepShownLooksAtNoOtherStep();
     void closingTheWindowEndsWithTheTimelineOpen();
     void launcherWithoutBus();
     void launcherOnPrivateBus();
@@ -721,6 +722,41 @@ void ProgressTest::timelineOpenedDuringRun() {
     QCOMPARE(segments, 3);
     QVERIFY(marker);
     QVERIFY2(*marker >= 10 && *marker <= 15, qPrintable(QString::number(*marker)));
+}
+
+void ProgressTest::aStepShownLooksAtNoOtherStep() {
+    // A run of 10,000 steps in the window, its status bar, launcher and open timeline following
+    // it on a controller that answers at once: from one step's report to the next, nothing
+    // decodes, adds up or lays out more than a few steps. The pass is looked at as it starts.
+    constexpr int Steps = 10000;
+    ProgressRig rig(0.0);
+    QStringList lines;
+    for (int i = 0; i < Steps; ++i)
+        lines << (i % 3 == 0 ? L1 : i % 3 == 1 ? L2 : L3);
+    rig.setProgram(program(lines));
+    rig.monitor->timelineAction()->trigger();
+    quint64 last = 0;
+    quint64 most = 0;
+    int mostAt = 0, sent = 0;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int step, int, int, int) {
+                         ++sent;
+                         const quint64 now = kx::stepsLookedAt();
+                         if (step > 1 && now - last > most) {
+                             most = now - last;
+                             mostAt = step;
+                         }
+                         last = now;
+                         // Seen once is enough: the rest of such a run would take minutes.
+                         if (most > 4)
+                             rig.form->stp->click();
+                     });
+    QVERIFY(rig.run());
+    QVERIFY2(most <= 4, qPrintable(QStringLiteral("%1 steps looked at before the report of step %2")
+                                       .arg(most)
+                                       .arg(mostAt)));
+    QCOMPARE(sent, Steps);
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 10000 steps"));
 }
 
 void ProgressTest::closingTheWindowEndsWithTheTimelineOpen() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "runner/time_left.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@
 namespace kx {
 
 class ProgramFile;
+struct DecodedStep;
 
 // Where the engine's reports go.
 class ReportSink {
@@ -103,6 +105,10 @@ public:
     int stepCount() const { return m_stepCount; }
     int currentStep() const { return m_sent; }
     int pass() const { return m_pass; }
+    // The pass in progress as running sums: its steps and seconds, added up once as it
+    // starts, and the seconds behind the step last sent. Kept as the reports go out, so that
+    // what a step shows costs the same in a program of any length.
+    const PassProgress &passProgress() const { return m_progress; }
 
     // The operator's message for an end that needs one (no reply, unplugged, save failed);
     // empty otherwise.
@@ -129,7 +135,7 @@ private:
     bool saveProgram();
     void startPass();
     void sendNext();
-    void sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker);
+    void sendStepReport(const DecodedStep &step, std::uint8_t command, std::uint8_t marker);
     void armLimit(std::chrono::milliseconds limit);
     void goOn();
     void finish(End end, const QString &message = QString());
@@ -153,6 +159,7 @@ private:
     int m_stepCount = 0;
     int m_sent = 0;
     int m_pass = 0;
+    PassProgress m_progress;
     bool m_touchedView = false; // the program box shows the pass
     QString m_endMessage;
 };

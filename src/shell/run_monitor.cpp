@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace kx {
 
@@ -157,10 +156,6 @@ void RunMonitor::passStarted(int pass, int steps) {
     m_steps = programSteps(m_engine.text(), bytesBefore());
     m_totals = programTotals(m_steps);
     showTimeline();
-    m_seconds.clear();
-    for (const ProgramStep &s : std::as_const(m_steps))
-        m_seconds.append(s.seconds);
-    m_seconds.resize(steps);
 }
 
 void RunMonitor::setUpSent() {
@@ -180,10 +175,7 @@ void RunMonitor::stepSent(int step, int steps, int pass, int seconds) {
         m_launcher.show(done);
         return;
     }
-    if (m_seconds.size() != steps)
-        m_seconds.resize(steps);
-    if (step >= 1 && step <= steps)
-        m_seconds[step - 1] = seconds;
+    Q_UNUSED(seconds); // the engine keeps the pass's sums
     m_sentAt = m_clock.elapsed();
     m_acknowledged = false;
     showRun(true);
@@ -204,8 +196,10 @@ void RunMonitor::showRun(bool atSend) {
         since = std::numeric_limits<double>::infinity();
     else if (!atSend && scale > 0)
         since = double(m_clock.elapsed() - m_sentAt) / (1000.0 * scale);
-    const TimeLeft left = timeLeft(m_seconds, m_step, since);
-    const qint64 passSeconds = std::accumulate(m_seconds.begin(), m_seconds.end(), qint64(0));
+    // The engine's running sums: what a step shows costs the same in a program of any length.
+    const PassProgress &progress = m_engine.passProgress();
+    const TimeLeft left = timeLeft(progress, since);
+    const qint64 passSeconds = progress.seconds;
     QString text;
     if (m_stopping)
         text = tr("%1 · %2 left in step")

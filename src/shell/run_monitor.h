@@ -82,7 +82,6 @@ private:
     bool m_stopping = false;
     bool m_acknowledged = false;
     int m_step = 0, m_stepCount = 0, m_pass = 0;
-    QList<int> m_seconds; // of each step of the pass
     qint64 m_sentAt = 0;
 };
 
