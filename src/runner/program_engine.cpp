@@ -127,11 +127,12 @@ void ProgramEngine::startPass() {
 }
 
 void ProgramEngine::sendNext() {
+    // The lines taken go into the view once the report is out: the controller works on the
+    // step while the window shows them.
+    m_shown = m_next;
     while (m_next < m_lines.size()) {
         const qsizetype index = m_next++;
-        const QString &line = m_lines.at(index);
-        m_view.showTakenLine(line);
-        const DecodedStep step = decodeStepLine(line);
+        const DecodedStep step = decodeStepLine(m_lines.at(index));
         if (!step.wellFormed)
             continue; // not a step line: nothing to send
         if (m_kind == Kind::Run)
@@ -140,6 +141,7 @@ void ProgramEngine::sendNext() {
             sendStepReport(step, cmd::StoreStep, index == m_lastStepLine ? LastStepMarker : 0);
         return;
     }
+    showTakenLines();
     // The pass is over. A run goes round again while "Loop" is checked, unless the pass sent
     // nothing: a program without steps would otherwise go round for ever without a wait.
     if (m_kind == Kind::Run && m_sent > 0 && m_view.loopChecked())
@@ -160,6 +162,7 @@ void ProgramEngine::sendStepReport(const DecodedStep &step, std::uint8_t command
     m_progress.sent(seconds);
     m_waiting = true;
     m_sink.send(m_outbuf);
+    showTakenLines();
     emit stepSent(m_sent, m_stepCount, m_pass, seconds);
     if (!m_busy)
         return; // a listener ended the command
@@ -171,6 +174,11 @@ void ProgramEngine::sendStepReport(const DecodedStep &step, std::uint8_t command
     } else {
         armLimit(limits.grace);
     }
+}
+
+void ProgramEngine::showTakenLines() {
+    for (; m_shown < m_next; ++m_shown)
+        m_view.showTakenLine(m_lines.at(m_shown));
 }
 
 void ProgramEngine::armLimit(std::chrono::milliseconds limit) {
@@ -243,6 +251,7 @@ void ProgramEngine::finish(End end, const QString &message) {
     m_touchedView = false;
     m_lines.clear();
     m_next = 0;
+    m_shown = 0;
     m_file.reset();
     m_busy = false;
     emit finished(end);

@@ -36,6 +36,7 @@ public:
     // A pass starts: the program box is emptied.
     virtual void clearProgram() = 0;
     // A line has been taken: it goes on top of the program box, followed by a line break.
+    // The lines up to a step's line are handed over once its report has gone out.
     virtual void showTakenLine(const QString &line) = 0;
     // The command is over: the program box gets back exactly the text it had at the start.
     virtual void restoreProgram(const QString &text) = 0;
@@ -136,6 +137,8 @@ private:
     void startPass();
     void sendNext();
     void sendStepReport(const DecodedStep &step, std::uint8_t command, std::uint8_t marker);
+    // Hands the lines taken since the last report (or the pass's start) to the view.
+    void showTakenLines();
     void armLimit(std::chrono::milliseconds limit);
     void goOn();
     void finish(End end, const QString &message = QString());
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<ProgramFile> m_file;
     QStringList m_lines;
     qsizetype m_next = 0;          // index in m_lines of the line to take next
+    qsizetype m_shown = 0;         // index in m_lines of the first line taken but not shown
     qsizetype m_lastStepLine = -1; // an upload's last step line: its report carries the marker
     int m_stepCount = 0;
     int m_sent = 0;
