@@ -3,8 +3,8 @@
 // replies reach the status window through the read handler.
 #include "commands/report.h"
 #include "device/hidlink.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

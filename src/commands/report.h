@@ -4,7 +4,7 @@
 #pragma once
 
 #include "device/report_framing.h"
-#include "shell/settings.h"
+#include "window/settings.h"
 
 #include <array>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "program/latin1_check.h"
 #include "program/line_reader.h"
 #include "program/program_file_io.h"
-#include "shell/mainform.h"
-#include "shell/recent_files.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/recent_files.h"
+#include "window/text_box.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,8 +1,8 @@
 // Step entry: "Save Step" appends a step line, "Clear" starts the program over.
 #include "program/program_text.h"
 #include "program/step_line.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 // A program that differs from its file is not given up without a question: closing the window,
 // "End Program" and "Open a KX file" ask first whether to save it.
 #include "program/program_text.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QMessageBox>
 #include <QPlainTextEdit>

@@ -5,9 +5,9 @@
 #include "device/hidlink.h"
 #include "runner/program_engine.h"
 #include "runner/send_check.h"
-#include "shell/mainform.h"
-#include "shell/paint_pacer.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/paint_pacer.h"
+#include "window/text_box.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "send_check.h"
 
 #include "program/program_check.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The window's answers to the device notifications.
 #include "device/hidlink.h"
-#include "shell/mainform.h"
-#include "shell/paint_pacer.h"
+#include "window/mainform.h"
+#include "window/paint_pacer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/launcher_progress.h"
+#include "window/launcher_progress.h"
 
 #include <QGuiApplication>
 #include <algorithm>

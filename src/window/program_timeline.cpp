@@ -1,4 +1,4 @@
-#include "shell/program_timeline.h"
+#include "window/program_timeline.h"
 
 #include "runner/run_status_text.h"
 

@@ -6,7 +6,7 @@
 
 #include "program/program_steps.h"
 #include "runner/program_engine.h"
-#include "shell/launcher_progress.h"
+#include "window/launcher_progress.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The settings panel: the number displays follow their scroll bars.
-#include "shell/mainform.h"
-#include "shell/number_text.h"
+#include "window/mainform.h"
+#include "window/number_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // What closing the window and "End Program" ask before they go: whether to stop a run or upload
 // in progress, then whether to save the program. Cancel at either keeps everything as it was.
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 #include <QMessageBox>
 #include <QPushButton>

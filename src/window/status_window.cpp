@@ -1,6 +1,6 @@
 // The status window: the connection line and the message of the last reply.
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

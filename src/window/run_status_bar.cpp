@@ -1,4 +1,4 @@
-#include "shell/run_status_bar.h"
+#include "window/run_status_bar.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,12 +1,12 @@
-#include "shell/run_monitor.h"
+#include "window/run_monitor.h"
 
 #include "program/timeline_model.h"
 #include "runner/run_status_text.h"
 #include "runner/time_left.h"
-#include "shell/mainform.h"
-#include "shell/program_timeline.h"
-#include "shell/run_status_bar.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/program_timeline.h"
+#include "window/run_status_bar.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "shell/recent_list.h"
+#include "window/recent_list.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "scroll_bar.h"
 
-#include "shell/scroll_keys.h"
+#include "window/scroll_keys.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "shell/paint_pacer.h"
+#include "window/paint_pacer.h"
 
 #include "device/hidlink.h"
 

@@ -1,6 +1,6 @@
-#include "shell/recent_files.h"
+#include "window/recent_files.h"
 
-#include "shell/recent_list.h"
+#include "window/recent_list.h"
 
 #include <QAction>
 #include <QCoreApplication>

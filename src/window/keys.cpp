@@ -1,6 +1,6 @@
-#include "shell/keys.h"
+#include "window/keys.h"
 
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 #include <QAction>
 #include <QKeySequence>

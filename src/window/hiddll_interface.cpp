@@ -1,7 +1,7 @@
-#include "shell/hiddll_interface.h"
+#include "window/hiddll_interface.h"
 
 #include "device/hidlink.h"
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 
 #include "device/report_framing.h"
 #include "runner/program_engine.h"
-#include "shell/settings.h"
+#include "window/settings.h"
 
 #include <QMainWindow>
 #include <QString>

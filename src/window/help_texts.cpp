@@ -1,4 +1,4 @@
-#include "shell/help_texts.h"
+#include "window/help_texts.h"
 
 #include "program/program_text.h"
 

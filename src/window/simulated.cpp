@@ -1,5 +1,5 @@
 // The try-out mode: the window on the built-in simulated controller says so.
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 void MainForm::setSimulated(bool on) {
     m_simulated = on;

@@ -1,9 +1,9 @@
-#include "shell/help_menu.h"
+#include "window/help_menu.h"
 
 #include "device/hidapi_version.h"
 #include "device/hidlink.h"
-#include "shell/help_texts.h"
-#include "shell/mainform.h"
+#include "window/help_texts.h"
+#include "window/mainform.h"
 
 #include <QAction>
 #include <QActionEvent>

@@ -1,16 +1,16 @@
 #include "mainform.h"
 
 #include "device/hidlink.h"
-#include "shell/framed_box.h"
-#include "shell/help_menu.h"
-#include "shell/hiddll_interface.h"
-#include "shell/keys.h"
-#include "shell/paint_pacer.h"
-#include "shell/recent_files.h"
-#include "shell/run_monitor.h"
-#include "shell/scroll_bar.h"
-#include "shell/text_box.h"
-#include "shell/undo_watch.h"
+#include "window/framed_box.h"
+#include "window/help_menu.h"
+#include "window/hiddll_interface.h"
+#include "window/keys.h"
+#include "window/paint_pacer.h"
+#include "window/recent_files.h"
+#include "window/run_monitor.h"
+#include "window/scroll_bar.h"
+#include "window/text_box.h"
+#include "window/undo_watch.h"
 
 #include <QAction>
 #include <QCheckBox>
