@@ -1,6 +1,6 @@
 #include "step_line.h"
 
-#include "window/number_text.h"
+#include "program/number_text.h"
 
 #include <algorithm>
 #include <array>

@@ -2,9 +2,9 @@
 // Its operations are spread over the folders of the subsystems they belong to.
 #pragma once
 
+#include "commands/settings.h"
 #include "device/report_framing.h"
 #include "runner/program_engine.h"
-#include "window/settings.h"
 
 #include <QMainWindow>
 #include <QString>

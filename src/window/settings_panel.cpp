@@ -1,6 +1,6 @@
 // The settings panel: the number displays follow their scroll bars.
+#include "program/number_text.h"
 #include "window/mainform.h"
-#include "window/number_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

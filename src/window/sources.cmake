@@ -1,10 +1,7 @@
-list(APPEND KX_PROTOCOL_SOURCES
-  src/window/number_text.cpp
+list(APPEND KX_WINDOW_SOURCES
   src/window/help_texts.cpp
   src/window/recent_list.cpp
   src/window/scroll_keys.cpp
-)
-list(APPEND KX_WINDOW_SOURCES
   src/window/mainform.cpp
   src/window/hiddll_interface.cpp
   src/window/device_link.cpp
@@ -24,4 +21,10 @@ list(APPEND KX_WINDOW_SOURCES
   src/window/launcher_progress.cpp
   src/window/undo_watch.cpp
   src/window/close_questions.cpp
+  src/window/command_handlers.cpp
+  src/window/step_entry.cpp
+  src/window/program_files.cpp
+  src/window/unsaved_program.cpp
+  src/window/runner.cpp
+  src/window/send_check.cpp
 )

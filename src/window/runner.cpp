@@ -4,9 +4,9 @@
 // "Loop" and the stop request, and shows how the command ended.
 #include "device/hidlink.h"
 #include "runner/program_engine.h"
-#include "runner/send_check.h"
 #include "window/mainform.h"
 #include "window/paint_pacer.h"
+#include "window/send_check.h"
 #include "window/text_box.h"
 
 #include <QCheckBox>
