@@ -1,5 +1,5 @@
 // The controller's one window: every control, every piece of run-time state and every handler.
-// Its operations are spread over the folders of the subsystems they belong to.
+// Its members are defined in one file of src/window per area, named beside each group below.
 #pragma once
 
 #include "commands/settings.h"
@@ -58,18 +58,18 @@ public:
     static const QString Caption;
     static const QString AppTitle;
 
-    // Switch the command controls between the busy look and the idle look.
+    // Switch the command controls between the busy look and the idle look (mainform.cpp).
     void freeze();
     void thaw();
-    // Rebuilds the status window from cstat and dy.
+    // Rebuilds the status window from cstat and dy (status_window.cpp).
     void updisp();
 
     // The controller is the built-in simulation (--simulate): the title says so at once, the
-    // status box from its next refresh on.
+    // status box from its next refresh on (simulated.cpp).
     void setSimulated(bool on);
     bool simulated() const { return m_simulated; }
 
-    // Device notifications, dispatched by the device link.
+    // Device notifications, dispatched by the device link (device_link.cpp).
     void OnPlugged(std::int32_t pHandle);
     void OnUnplugged(std::int32_t pHandle);
     void OnChanged();
@@ -80,7 +80,7 @@ public:
     QString ln;             // step counter as decimal text
     std::int16_t abtr = 0;  // stop request
 
-    // The settings as the controls hold them now.
+    // The settings as the controls hold them now (settings_panel.cpp).
     kx::Settings readSettings() const;
 
     // How long a program run or upload waits for a reply before it gives up: a Run Step gets
@@ -102,7 +102,7 @@ public:
     const kx::ReportBuffer &inputBuffer() const { return inbuf; }
     const kx::ReportBuffer &outputBuffer() const { return outbuf; }
 
-    // Controls, named as the rest of the program refers to them.
+    // Controls, named as the rest of the program refers to them (built in controls.cpp).
     QTimer *Timer1;
     kx::FileDialogOnDemand CommonDialog1{this};
     QPushButton *upeeprom, *rn, *Command1, *Command2, *Command3, *Command4;
@@ -141,15 +141,15 @@ private:
     void connectHandlers();
     void startUp();
 
-    // Settings panel
+    // Settings panel (settings_panel.cpp)
     void on_frq_valueChanged(int value);
     void on_sec_valueChanged(int value);
     void on_maxt_valueChanged(int value);
 
-    // Device commands
+    // Test Step and its one-second hold (test_step.cpp)
     void on_rn_clicked();
-    void on_stp_clicked();
     void on_Timer1_timeout();
+    // Set RunTime, Create and the maintenance buttons (device_commands.cpp)
     void on_Command5_clicked();
     void on_upeeprom_clicked();
     void on_Command1_clicked();
@@ -157,17 +157,18 @@ private:
     void on_Command3_clicked();
     void on_Command4_clicked();
 
-    // Program editor and files
+    // Program editor: Save Step, Clear, undo and redo (step_entry.cpp)
     void on_Command7_clicked();
     void on_Command11_clicked();
     void on_prg_undoneOrRedone();
+    // Open and Save (open_save.cpp)
     void on_otc_triggered();
     void on_stc_triggered();
     // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
     // was cancelled or the file could not be written (the operator has been told).
     bool saveProgram(const QString &text);
 
-    // Unsaved program
+    // Unsaved program and the save question (unsaved_program.cpp)
     // The program text, also while a run or upload shows the lines it took in the box instead.
     QString programText() const;
     // Whether the program differs from the file last opened or saved; before any file,
@@ -178,17 +179,20 @@ private:
     bool mayDropProgram(const QString &question);
     QString m_programFile; // the file last opened or saved, empty before any
 
-    // Program run and upload
+    // Run File, Upload current file and Stop (run_upload.cpp); the check before sending is
+    // send_check_dialog.cpp
     void on_Command6_clicked();
     void on_ucf_triggered();
+    void on_stp_clicked();
 
-    // Shutdown
+    // End Program and closing (closing.cpp)
     void on_epg_triggered();
     // Before the window closes or the program ends: asks whether to stop a run or upload in
-    // progress, then whether to save the program. False when the operator cancelled.
+    // progress, then whether to save the program. False when the operator cancelled
+    // (stop_question.cpp).
     bool mayClose(bool endingProgram);
 
-    // Program run and upload
+    // Program run and upload: the engine and its link to the window (engine_link.cpp)
     struct EngineLink; // the engine's report sink and view: the window's buffers and boxes
     struct EngineLinkDeleter {
         void operator()(EngineLink *link) const;

@@ -1,4 +1,4 @@
-#include "send_check.h"
+#include "window/send_check_dialog.h"
 
 #include "program/program_check.h"
 #include "window/mainform.h"
