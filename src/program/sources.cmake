@@ -1,4 +1,6 @@
-list(APPEND KX_PROTOCOL_SOURCES
+# The program (kxprogram, Qt Core only): step lines, program text, reading and writing files
+# with their limits and checks, the check before sending, totals and the timeline's model.
+list(APPEND KX_PROGRAM_SOURCES
   src/program/number_text.cpp
   src/program/step_line.cpp
   src/program/line_reader.cpp

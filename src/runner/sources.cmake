@@ -1,3 +1,5 @@
+# The run and upload engine (kxengine, Qt Core only): the temporary program file, time left and
+# the run's status texts.
 list(APPEND KX_ENGINE_SOURCES
   src/runner/program_file.cpp
   src/runner/program_engine.cpp
