@@ -6,8 +6,8 @@
 // progress bar, launcher, timeline) following the run, and once in the same window with those
 // views detached from the engine, so that what they cost per step is measured side by side.
 #include "bench_support.h"
-#include "shell/program_timeline.h"
-#include "shell/run_monitor.h"
+#include "window/program_timeline.h"
+#include "window/run_monitor.h"
 
 #include <QAction>
 #include <QPushButton>

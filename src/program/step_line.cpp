@@ -1,7 +1,7 @@
 #include "step_line.h"
 
+#include "program/number_text.h"
 #include "program/program_steps.h"
-#include "shell/number_text.h"
 
 #include <algorithm>
 #include <array>
