@@ -39,8 +39,9 @@ public:
     ProgramTimelineWindow *timelineWindow();
     const LauncherProgress &launcher() const { return m_launcher; }
 
-    // The program as the status bar counts it: the box's text while idle, the text being run
-    // during a run.
+    // The program as the status bar counts it while idle, from the box's text; during a run,
+    // the steps of the pass in progress once the timeline has been opened (the status bar
+    // itself works from the engine's sums then).
     const QList<ProgramStep> &steps() const { return m_steps; }
 
 private:
