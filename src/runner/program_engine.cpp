@@ -59,6 +59,7 @@ bool ProgramEngine::begin(Kind kind, const QString &text) {
     m_stepCount = 0;
     m_sent = 0;
     m_pass = 0;
+    m_progress = PassProgress();
     m_endMessage.clear();
     return true;
 }
@@ -105,12 +106,20 @@ void ProgramEngine::startPass() {
     m_lines = m_file ? m_file->lines() : QStringList();
     m_next = FirstStepLine;
     m_stepCount = 0;
+    // The pass added up once: its steps, and the seconds their time bytes send (a time that
+    // cannot be sent keeps the byte before it, from the report before the pass for the first).
+    std::uint8_t seconds = m_outbuf[3];
+    qint64 passSeconds = 0;
     for (qsizetype i = FirstStepLine; i < m_lines.size(); ++i) {
-        if (decodeStepLine(m_lines.at(i)).wellFormed) {
-            ++m_stepCount;
-            m_lastStepLine = i;
-        }
+        const DecodedStep step = decodeStepLine(m_lines.at(i));
+        if (!step.wellFormed)
+            continue;
+        ++m_stepCount;
+        m_lastStepLine = i;
+        seconds = step.time.value_or(seconds);
+        passSeconds += seconds;
     }
+    m_progress.start(m_stepCount, passSeconds);
     m_view.clearProgram();
     m_touchedView = true;
     emit passStarted(m_pass, m_stepCount);
@@ -118,18 +127,21 @@ void ProgramEngine::startPass() {
 }
 
 void ProgramEngine::sendNext() {
+    // The lines taken go into the view once the report is out: the controller works on the
+    // step while the window shows them.
+    m_shown = m_next;
     while (m_next < m_lines.size()) {
         const qsizetype index = m_next++;
-        const QString &line = m_lines.at(index);
-        m_view.showTakenLine(line);
-        if (!decodeStepLine(line).wellFormed)
+        const DecodedStep step = decodeStepLine(m_lines.at(index));
+        if (!step.wellFormed)
             continue; // not a step line: nothing to send
         if (m_kind == Kind::Run)
-            sendStepReport(index, cmd::RunStep, RunStepMarker);
+            sendStepReport(step, cmd::RunStep, RunStepMarker);
         else
-            sendStepReport(index, cmd::StoreStep, index == m_lastStepLine ? LastStepMarker : 0);
+            sendStepReport(step, cmd::StoreStep, index == m_lastStepLine ? LastStepMarker : 0);
         return;
     }
+    showTakenLines();
     // The pass is over. A run goes round again while "Loop" is checked, unless the pass sent
     // nothing: a program without steps would otherwise go round for ever without a wait.
     if (m_kind == Kind::Run && m_sent > 0 && m_view.loopChecked())
@@ -138,16 +150,19 @@ void ProgramEngine::sendNext() {
         finish(End::Done);
 }
 
-void ProgramEngine::sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker) {
-    applyStep(m_outbuf, decodeStepLine(m_lines.at(index)));
+void ProgramEngine::sendStepReport(const DecodedStep &step, std::uint8_t command,
+                                   std::uint8_t marker) {
+    applyStep(m_outbuf, step);
     m_outbuf[0] = 0;
     m_outbuf[1] = command;
     m_outbuf[5] = StepFixedByte;
     m_outbuf[8] = marker;
     ++m_sent;
+    const int seconds = m_outbuf[3];
+    m_progress.sent(seconds);
     m_waiting = true;
     m_sink.send(m_outbuf);
-    const int seconds = m_outbuf[3];
+    showTakenLines();
     emit stepSent(m_sent, m_stepCount, m_pass, seconds);
     if (!m_busy)
         return; // a listener ended the command
@@ -159,6 +174,11 @@ void ProgramEngine::sendStepReport(qsizetype index, std::uint8_t command, std::u
     } else {
         armLimit(limits.grace);
     }
+}
+
+void ProgramEngine::showTakenLines() {
+    for (; m_shown < m_next; ++m_shown)
+        m_view.showTakenLine(m_lines.at(m_shown));
 }
 
 void ProgramEngine::armLimit(std::chrono::milliseconds limit) {
@@ -231,6 +251,7 @@ void ProgramEngine::finish(End end, const QString &message) {
     m_touchedView = false;
     m_lines.clear();
     m_next = 0;
+    m_shown = 0;
     m_file.reset();
     m_busy = false;
     emit finished(end);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "runner/time_left.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@
 namespace kx {
 
 class ProgramFile;
+struct DecodedStep;
 
 // Where the engine's reports go.
 class ReportSink {
@@ -34,6 +36,7 @@ public:
     // A pass starts: the program box is emptied.
     virtual void clearProgram() = 0;
     // A line has been taken: it goes on top of the program box, followed by a line break.
+    // The lines up to a step's line are handed over once its report has gone out.
     virtual void showTakenLine(const QString &line) = 0;
     // The command is over: the program box gets back exactly the text it had at the start.
     virtual void restoreProgram(const QString &text) = 0;
@@ -103,6 +106,10 @@ public:
     int stepCount() const { return m_stepCount; }
     int currentStep() const { return m_sent; }
     int pass() const { return m_pass; }
+    // The pass in progress as running sums: its steps and seconds, added up once as it
+    // starts, and the seconds behind the step last sent. Kept as the reports go out, so that
+    // what a step shows costs the same in a program of any length.
+    const PassProgress &passProgress() const { return m_progress; }
 
     // The operator's message for an end that needs one (no reply, unplugged, save failed);
     // empty otherwise.
@@ -129,7 +136,9 @@ private:
     bool saveProgram();
     void startPass();
     void sendNext();
-    void sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker);
+    void sendStepReport(const DecodedStep &step, std::uint8_t command, std::uint8_t marker);
+    // Hands the lines taken since the last report (or the pass's start) to the view.
+    void showTakenLines();
     void armLimit(std::chrono::milliseconds limit);
     void goOn();
     void finish(End end, const QString &message = QString());
@@ -149,10 +158,12 @@ private:
     std::unique_ptr<ProgramFile> m_file;
     QStringList m_lines;
     qsizetype m_next = 0;          // index in m_lines of the line to take next
+    qsizetype m_shown = 0;         // index in m_lines of the first line taken but not shown
     qsizetype m_lastStepLine = -1; // an upload's last step line: its report carries the marker
     int m_stepCount = 0;
     int m_sent = 0;
     int m_pass = 0;
+    PassProgress m_progress;
     bool m_touchedView = false; // the program box shows the pass
     QString m_endMessage;
 };
