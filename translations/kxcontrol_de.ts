@@ -4,10 +4,6 @@
 <context>
     <name>CommandLineTexts</name>
     <message>
-        <source>Usage: %1 [options]</source>
-        <translation>Aufruf: %1 [Optionen]</translation>
-    </message>
-    <message>
         <source>Options:</source>
         <translation>Optionen:</translation>
     </message>
@@ -28,12 +24,28 @@
         <translation>Den USB-Controller mit vier Ausgangskanälen (04d8:fef3) testen, programmieren und Programme abspielen.</translation>
     </message>
     <message>
-        <source>Unexpected argument &apos;%1&apos;.</source>
-        <translation>Unerwartetes Argument „%1“.</translation>
-    </message>
-    <message>
         <source>Try &apos;%1 --help&apos; for the options.</source>
         <translation>„%1 --help“ zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [FILE]</source>
+        <translation>Aufruf: %1 [Optionen] [DATEI]</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Argumente:</translation>
+    </message>
+    <message>
+        <source>A program file (.kxc) to open at start, as &quot;Open a KX file&quot; does; the desktop passes it when a program file is opened from the file manager.</source>
+        <translation>Eine Programmdatei (.kxc), die beim Start geöffnet wird, wie „KX-Datei öffnen“ es tut; der Desktop übergibt sie, wenn eine Programmdatei im Dateimanager geöffnet wird.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;: one program file at a time.</source>
+        <translation>Unerwartetes Argument „%1“: nur eine Programmdatei auf einmal.</translation>
+    </message>
+    <message>
+        <source>The program file&apos;s name is empty.</source>
+        <translation>Der Name der Programmdatei ist leer.</translation>
     </message>
 </context>
 <context>
