@@ -299,11 +299,25 @@ void TestHistory::engineCommandsAreRecorded() {
     log.begin(QStringLiteral("/tmp/q.kxc"), QStringLiteral("/dev/hidraw7"));
     QVERIFY(engine.startRun(text));
     QVERIFY(finished.count() == 3 || finished.wait(10000));
+    // Without begin, the context names the file and the controller as the command starts.
+    sink.answering = true;
+    int asked = 0;
+    log.setContext([&asked] {
+        ++asked;
+        return std::pair{QStringLiteral("/tmp/r.kxc"), QStringLiteral("emu://3")};
+    });
+    QVERIFY(engine.startUpload(text));
+    QCOMPARE(asked, 1); // at its first report, and once
+    QVERIFY(finished.count() == 4 || finished.wait(10000));
+    QCOMPARE(asked, 1);
 
     const QList<RunRecord> records = log.history().read().records;
-    QCOMPARE(records.size(), 3);
-    QCOMPARE(ended.count(), 3);
-    for (int i = 0; i < 3; ++i)
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(ended.count(), 4);
+    QCOMPARE(records.at(3).file, QStringLiteral("/tmp/r.kxc"));
+    QCOMPARE(records.at(3).controller, QStringLiteral("emu://3"));
+    QCOMPARE(records.at(3).kind, RunRecord::Kind::Upload);
+    for (int i = 0; i < 4; ++i)
         QCOMPARE(ended.at(i).at(0).value<RunRecord>(), records.at(i));
     const RunRecord &run = records.at(0);
     QCOMPARE(run.kind, RunRecord::Kind::Run);

@@ -5,6 +5,19 @@ namespace kx {
 RunLog::RunLog(ProgramEngine &engine, RunHistory history, QString tool, QObject *parent)
     : QObject(parent), m_engine(engine), m_history(std::move(history)), m_tool(std::move(tool)) {
     connect(&m_engine, &ProgramEngine::finished, this, &RunLog::onFinished);
+    // The first report of a command: an upload's Set Up, a run's first pass.
+    connect(&m_engine, &ProgramEngine::setUpSent, this, &RunLog::beginFromContext);
+    connect(&m_engine, &ProgramEngine::passStarted, this, [this](int pass) {
+        if (pass == 1)
+            beginFromContext();
+    });
+}
+
+void RunLog::beginFromContext() {
+    if (m_begun)
+        return;
+    const auto [file, controller] = m_context ? m_context() : std::pair<QString, QString>();
+    begin(file, controller);
 }
 
 void RunLog::begin(const QString &file, const QString &controller) {
@@ -39,7 +52,7 @@ QString RunLog::endName(ProgramEngine::End end) {
 
 void RunLog::onFinished(ProgramEngine::End end) {
     if (!m_begun)
-        begin(QString(), QString()); // started by someone who did not say: the end is the start
+        beginFromContext(); // ended before its first report: the end is the start
     m_begun = false;
     RunRecord record = m_current;
     record.kind = m_engine.kind() == ProgramEngine::Kind::Upload ? RunRecord::Kind::Upload

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
+#include <utility>
 
 namespace kx {
 
@@ -20,6 +22,10 @@ public:
 
     // The command about to start plays file (empty: a program never saved) on controller.
     void begin(const QString &file, const QString &controller);
+    // Where begin was not called, a command is taken to begin with the engine's first report,
+    // and context says then which file it plays and on which controller.
+    using Context = std::function<std::pair<QString, QString>()>;
+    void setContext(Context context) { m_context = std::move(context); }
 
     const RunHistory &history() const { return m_history; }
 
@@ -35,10 +41,12 @@ signals:
 
 private:
     void onFinished(ProgramEngine::End end);
+    void beginFromContext();
 
     ProgramEngine &m_engine;
     RunHistory m_history;
     QString m_tool;
+    Context m_context;
     RunRecord m_current;
     QElapsedTimer m_clock;
     bool m_begun = false;
