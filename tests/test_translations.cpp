@@ -209,8 +209,8 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
 
     // The command line's help.
     const kx::CommandLine help = kx::readCommandLine({QStringLiteral("kxcontrol"), "--help"});
-    QVERIFY2(help.text.startsWith(german ? QStringLiteral("Aufruf: kxcontrol [Optionen]\n")
-                                         : QStringLiteral("Usage: kxcontrol [options]\n")),
+    QVERIFY2(help.text.startsWith(german ? QStringLiteral("Aufruf: kxcontrol [Optionen] [DATEI]\n")
+                                         : QStringLiteral("Usage: kxcontrol [options] [FILE]\n")),
              qPrintable(help.text));
     // Wrapped for a terminal in either language.
     for (const QString &line : help.text.split(QLatin1Char('\n')))

@@ -11,6 +11,7 @@
 #include "shell/scroll_bar.h"
 #include "shell/text_box.h"
 #include "shell/undo_watch.h"
+#include "window/window_run_log.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -173,7 +174,8 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::
     buildControls();
     connectHandlers();
     startUp();
-    new kx::RunMonitor(this); // the status bar and the "View" menu
+    new kx::RunMonitor(this);   // the status bar and the "View" menu
+    new kx::WindowRunLog(this); // the run history, and the desktop told of a command's end
 }
 
 MainForm::~MainForm() {
