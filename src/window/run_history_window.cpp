@@ -2,7 +2,6 @@
 
 #include "runner/run_status_text.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -143,18 +143,24 @@ RunHistoryWindow::RunHistoryWindow(RunHistory history, QWidget *parent)
     connect(m_copy, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(copiedText()); });
     connect(m_export, &QPushButton::clicked, this, &RunHistoryWindow::exportCsv);
-    // Ctrl+C in the table copies the rows chosen, as the button does.
-    auto *copy = new QAction(this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, m_copy, &QPushButton::click);
-    m_table->addAction(copy);
+    // Ctrl+C in the table copies the rows chosen, as the button does (the table itself would
+    // copy the one cell with the focus).
+    m_table->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addWidget(m_note);
     layout->addWidget(buttons);
     resize(760, 420);
+}
+
+bool RunHistoryWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        m_copy->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RunHistoryWindow::showEvent(QShowEvent *event) {
@@ -171,7 +177,9 @@ void RunHistoryWindow::reload() {
         note = tr("The run history \"%1\" cannot be read: %2")
                    .arg(QDir::toNativeSeparators(m_history.path()), contents.error);
     else if (contents.damaged > 0)
-        note = tr("%n damaged line(s) of \"%1\" were skipped.", nullptr, contents.damaged)
+        note = (contents.damaged == 1
+                    ? tr("One damaged line of \"%1\" was skipped.")
+                    : tr("%1 damaged lines of \"%2\" were skipped.").arg(contents.damaged))
                    .arg(QDir::toNativeSeparators(m_history.path()));
     else if (contents.records.isEmpty())
         note = tr("No run or upload has been recorded yet.");
