@@ -3,11 +3,11 @@
 // the folder and files remembered between starts in the settings file. The settings file lives
 // in a temporary XDG_CONFIG_HOME made before the application starts.
 #include "device/hidapi_version.h"
-#include "shell/recent_files.h"
-#include "shell/recent_list.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/recent_files.h"
+#include "window/recent_list.h"
+#include "window/text_box.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -4,7 +4,7 @@
 // on a private session bus (tests/CMakeLists.txt runs the notice cases under dbus-run-session,
 // and the rest where no bus answers).
 #include "history/run_history.h"
-#include "shell/text_box.h"
+#include "window/text_box.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"

@@ -2,7 +2,7 @@
 
 #include "device/hidlink.h"
 #include "runner/run_status_text.h"
-#include "shell/mainform.h"
+#include "window/mainform.h"
 #include "window/desktop_notice.h"
 #include "window/run_history_window.h"
 
