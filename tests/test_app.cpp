@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
+#include "support/answers.h"
+#include "support/programs.h"
 #include "window/mainform.h"
 #include "window/text_box.h"
 
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -72,6 +75,8 @@ private slots:
     void normalStartNeverSimulates();
     void simulateRunsAProgramInRealTime();
     void iconIsSetOnTheApplication();
+    void commandLineFileOpensAtStart_data();
+    void commandLineFileOpensAtStart();
 };
 
 void AppTest::readCommandLine_data() {
@@ -318,6 +323,69 @@ void AppTest::iconIsSetOnTheApplication() {
     {
         MainForm window;
         QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
+    }
+    HidLink::installTransport(nullptr);
+}
+
+void AppTest::commandLineFileOpensAtStart_data() {
+    QTest::addColumn<QString>("name"); // in a fresh folder; "big.kxc" is made too large
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("why"); // in Open's message about the file
+    QTest::newRow("good") << "p.kxc" << true << QString();
+    QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("No such file");
+    QTest::newRow("too large") << "big.kxc" << false
+                               << QStringLiteral(
+                                      "a program file can hold at most 16,777,216 bytes");
+    QTest::newRow("a folder") << "folder.kxc" << false << QStringLiteral("It is a folder");
+}
+
+void AppTest::commandLineFileOpensAtStart() {
+    QFETCH(QString, name);
+    QFETCH(bool, opened);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString program = kxtest::program({kxtest::L1, kxtest::L2});
+    {
+        QFile good(dir.filePath(QStringLiteral("p.kxc")));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write((program + QStringLiteral("\r\n")).toLatin1());
+        QFile big(dir.filePath(QStringLiteral("big.kxc")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // a byte over the most Open reads
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.kxc")));
+    // No controller: the file comes all the same.
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>(0.001));
+    kxtest::Answers answers;
+    {
+        // Named as the shell passes it, relative to the folder the program starts in.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const kx::CommandLine cl =
+            kx::readCommandLine({QStringLiteral("kxcontrol"), QStringLiteral("./") + name});
+        QCOMPARE(cl.action, kx::CommandLine::Run);
+        const std::unique_ptr<MainForm> window = kx::startWindow(cl);
+        MainForm &f = *window;
+        const QString empty = kx::textOf(f.prg);
+        QVERIFY(!empty.contains(kxtest::L1)); // not before the event loop runs
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(f.cstat, std::int16_t(0));
+        if (opened) {
+            QCOMPARE(kx::textOf(f.prg), program);
+            QCOMPARE(f.programFile(), dir.filePath(name));
+            QVERIFY(answers.asked.isEmpty());
+        } else {
+            QCOMPARE(kx::textOf(f.prg), empty);
+            QVERIFY(f.programFile().isEmpty());
+            QCOMPARE(answers.texts.size(), 1);
+            // Open's own message: what it could not do, the file, and why.
+            const QString &text = answers.texts.first();
+            QVERIFY2(
+                text.startsWith(QStringLiteral("Cannot open \"%1\":\n").arg(dir.filePath(name))) &&
+                    text.contains(why),
+                qPrintable(text));
+        }
     }
     HidLink::installTransport(nullptr);
 }
