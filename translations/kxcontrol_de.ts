@@ -717,12 +717,12 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
 <context>
     <name>kx::ControllerHint</name>
     <message>
-        <source>No controller: plug it in, see &lt;a href=&quot;access&quot;&gt;Controller access&lt;/a&gt; if it stays disconnected, or try the program with &lt;b&gt;kxcontrol --simulate&lt;/b&gt;.</source>
-        <translation>Kein Controller: Schließen Sie ihn an, lesen Sie &lt;a href=&quot;access&quot;&gt;Zugriff auf den Controller&lt;/a&gt;, wenn er getrennt bleibt, oder probieren Sie das Programm mit &lt;b&gt;kxcontrol --simulate&lt;/b&gt; aus.</translation>
-    </message>
-    <message>
         <source>Help → Controller access tells how to give this user access to the controller. Started with --simulate, the program runs on a simulated controller instead.</source>
         <translation>Hilfe → Zugriff auf den Controller sagt, wie dieser Benutzer Zugriff auf den Controller bekommt. Mit --simulate gestartet, läuft das Programm stattdessen mit einem simulierten Controller.</translation>
+    </message>
+    <message>
+        <source>No controller: plug it in, see &lt;a href=&quot;access&quot;&gt;Controller access&lt;/a&gt;, or start with &lt;b&gt;--simulate&lt;/b&gt; to try it out.</source>
+        <translation>Kein Controller: einstecken, &lt;a href=&quot;access&quot;&gt;Zugriff auf den Controller&lt;/a&gt; lesen oder mit &lt;b&gt;--simulate&lt;/b&gt; ausprobieren.</translation>
     </message>
 </context>
 <context>

@@ -8,9 +8,12 @@ namespace kx {
 ControllerHint::ControllerHint(QStatusBar *bar, QAction *access) : QLabel(bar) {
     setObjectName(QStringLiteral("controllerHint"));
     setTextFormat(Qt::RichText);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    setText(tr("No controller: plug it in, see <a href=\"access\">Controller access</a> if it "
-               "stays disconnected, or try the program with <b>kxcontrol --simulate</b>."));
+    // A click on the link; from the keyboard the Help menu has the same item (Alt+H). The hint
+    // stays out of the window's Tab order.
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    setFocusPolicy(Qt::NoFocus);
+    setText(tr("No controller: plug it in, see <a href=\"access\">Controller access</a>, or "
+               "start with <b>--simulate</b> to try it out."));
     setToolTip(tr("Help \u2192 Controller access tells how to give this user access to the "
                   "controller. Started with --simulate, the program runs on a simulated "
                   "controller instead."));

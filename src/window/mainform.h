@@ -29,6 +29,7 @@ class QScrollBar;
 class QTimer;
 
 namespace kx {
+class ControllerHint;
 class PaintPacer;
 class RecentFiles;
 
@@ -217,6 +218,8 @@ private:
     // reports go to the first.
     std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
+    // The status bar's word on what to do while no controller is plugged in.
+    kx::ControllerHint *m_controllerHint = nullptr;
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};
