@@ -4,12 +4,12 @@
 // on a private session bus (tests/CMakeLists.txt runs the notice cases under dbus-run-session,
 // and the rest where no bus answers).
 #include "history/run_history.h"
-#include "window/text_box.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"
 #include "window/desktop_notice.h"
 #include "window/run_history_window.h"
+#include "window/text_box.h"
 #include "window/window_run_log.h"
 
 #include <QClipboard>

@@ -2,9 +2,9 @@
 // (weston) with Qt's Wayland platform, on an emulated controller. Save Step and Run File are
 // clicked with Qt's test input, and the compositor's own screenshot shows the window as drawn.
 #include "program/program_text.h"
-#include "window/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -54,8 +54,13 @@ if [ ! -S "$runtime/$socket" ]; then
     cat "$runtime/weston.log"
     exit 1
 fi
+# In a sanitizer build: the Wayland client library keeps some of its allocations to the end,
+# which LeakSanitizer counts; the window draws into shared memory, so the EGL integration (a
+# library unloaded before the leak check, which leaves its leaks unnamed) is not loaded.
+export LSAN_OPTIONS=suppressions=$(dirname "$0")/wayland-lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 status=0
-env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket KX_WAYLAND_SCREENSHOT="$screenshot" \
+env -u DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kx-no-bus QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket KX_WAYLAND_SCREENSHOT="$screenshot" \
     "$test_program" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- weston's log"

@@ -2,8 +2,8 @@
 
 #include "device/hidlink.h"
 #include "runner/run_status_text.h"
-#include "window/mainform.h"
 #include "window/desktop_notice.h"
+#include "window/mainform.h"
 #include "window/run_history_window.h"
 
 #include <QAction>
