@@ -192,6 +192,8 @@ private slots:
     void realProcessEndsAtOnceOnASecondSignal_data();
     void realProcessEndsAtOnceOnASecondSignal();
     void realProcessDrawsABarOnATerminal();
+    void realProcessRecordsItsRunsInTheHistory();
+    void realProcessGoesOnWhenTheHistoryCannotBeWritten();
 };
 
 // ---- command line ------------------------------------------------------------------------
@@ -1196,6 +1198,89 @@ void TestCli::realProcessDrawsABarOnATerminal() {
     QVERIFY(shown.contains(QLatin1String("\r\x1b[K[############------------] 1/2")));
     QVERIFY(shown.contains(QLatin1String("\r\x1b[Kkxctl: run done: 2 steps")));
     QVERIFY(!shown.contains(QLatin1String("step 1 of 2 sent")));
+}
+
+namespace {
+
+QProcessEnvironment withDataHome(const QString &folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder);
+    return env;
+}
+
+} // namespace
+
+void TestCli::realProcessRecordsItsRunsInTheHistory() {
+    QTemporaryDir data;
+    const QProcessEnvironment env = withDataHome(data.path());
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111"),
+                     QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
+    {
+        Kxctl empty({"history"}, env);
+        QCOMPARE(empty.finish(), 0); // nothing recorded yet: an empty history
+        QCOMPARE(empty.out, QString());
+    }
+    for (const char *command : {"run", "upload"}) {
+        Kxctl kxctl({"--simulate", command, file.path}, env);
+        QCOMPARE(kxctl.finish(15000), 0);
+    }
+    Kxctl text({"history"}, env);
+    QCOMPARE(text.finish(), 0);
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList run = lines.at(0).split(QLatin1Char('\t'));
+    QCOMPARE(run.size(), 8);
+    QVERIFY(QDateTime::fromString(run.at(0), Qt::ISODate).isValid());
+    QCOMPARE(run.mid(1), (QStringList{"run", QFileInfo(file.path).absoluteFilePath(), "2 steps",
+                                      "1 pass", run.at(5), "done", "emu://1"}));
+    QVERIFY2(run.at(5) == QLatin1String("0:00:02") || run.at(5) == QLatin1String("0:00:03"),
+             qPrintable(run.at(5)));
+    QCOMPARE(lines.at(1).split(QLatin1Char('\t')).value(1), QStringLiteral("upload"));
+
+    Kxctl json({"history", "--json"}, env);
+    QCOMPARE(json.finish(), 0);
+    const QJsonArray records = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0)[QStringLiteral("kind")].toString(), QStringLiteral("run"));
+    QCOMPARE(records.at(0)[QStringLiteral("steps")].toInt(), 2);
+    QCOMPARE(records.at(0)[QStringLiteral("passes")].toInt(), 1);
+    QCOMPARE(records.at(0)[QStringLiteral("tool")].toString(), QStringLiteral("kxctl"));
+    QCOMPARE(records.at(1)[QStringLiteral("kind")].toString(), QStringLiteral("upload"));
+    QCOMPARE(records.at(1)[QStringLiteral("end")].toString(), QStringLiteral("done"));
+
+    // A damaged line is skipped, and said.
+    const QString path = data.filePath(QStringLiteral("kxcontrol/run-history.jsonl"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("{\"start\": broken\n");
+    }
+    Kxctl damaged({"history"}, env);
+    QCOMPARE(damaged.finish(), 0);
+    QCOMPARE(damaged.out, text.out);
+    QVERIFY2(damaged.err.contains(QStringLiteral("kxctl: 1 damaged line of %1 skipped").arg(path)),
+             qPrintable(damaged.err));
+}
+
+void TestCli::realProcessGoesOnWhenTheHistoryCannotBeWritten() {
+    QTemporaryDir data;
+    // A folder where the record's file goes: nothing can be written there, nor read.
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("kxcontrol/run-history.jsonl")));
+    const QProcessEnvironment env = withDataHome(data.path());
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    Kxctl kxctl({"--simulate", "run", file.path}, env);
+    QCOMPARE(kxctl.finish(15000), 0);
+    QCOMPARE(kxctl.err.count(QLatin1String("cannot record the run in")), 1);
+    QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run done: 1 steps\n")) &&
+                 kxctl.err.indexOf(QLatin1String("cannot record")) <
+                     kxctl.err.indexOf(QLatin1String("run done")),
+             qPrintable(kxctl.err));
+    Kxctl history({"history"}, env);
+    QCOMPARE(history.finish(), 7);
+    QVERIFY2(history.err.startsWith(QLatin1String("kxctl: cannot read the run history")),
+             qPrintable(history.err));
 }
 
 QTEST_MAIN(TestCli)

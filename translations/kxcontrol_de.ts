@@ -4,10 +4,6 @@
 <context>
     <name>CommandLineTexts</name>
     <message>
-        <source>Usage: %1 [options]</source>
-        <translation>Aufruf: %1 [Optionen]</translation>
-    </message>
-    <message>
         <source>Options:</source>
         <translation>Optionen:</translation>
     </message>
@@ -28,12 +24,28 @@
         <translation>Den USB-Controller mit vier Ausgangskanälen (04d8:fef3) testen, programmieren und Programme abspielen.</translation>
     </message>
     <message>
-        <source>Unexpected argument &apos;%1&apos;.</source>
-        <translation>Unerwartetes Argument „%1“.</translation>
-    </message>
-    <message>
         <source>Try &apos;%1 --help&apos; for the options.</source>
         <translation>„%1 --help“ zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [FILE]</source>
+        <translation>Aufruf: %1 [Optionen] [DATEI]</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Argumente:</translation>
+    </message>
+    <message>
+        <source>A program file (.kxc) to open at start, as &quot;Open a KX file&quot; does; the desktop passes it when a program file is opened from the file manager.</source>
+        <translation>Eine Programmdatei (.kxc), die beim Start geöffnet wird, wie „KX-Datei öffnen“ es tut; der Desktop übergibt sie, wenn eine Programmdatei im Dateimanager geöffnet wird.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;: one program file at a time.</source>
+        <translation>Unerwartetes Argument „%1“: nur eine Programmdatei auf einmal.</translation>
+    </message>
+    <message>
+        <source>The program file&apos;s name is empty.</source>
+        <translation>Der Name der Programmdatei ist leer.</translation>
     </message>
 </context>
 <context>
@@ -703,6 +715,17 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
     </message>
 </context>
 <context>
+    <name>kx::ControllerHint</name>
+    <message>
+        <source>Help → Controller access tells how to give this user access to the controller. Started with --simulate, the program runs on a simulated controller instead.</source>
+        <translation>Hilfe → Zugriff auf den Controller sagt, wie dieser Benutzer Zugriff auf den Controller bekommt. Mit --simulate gestartet, läuft das Programm stattdessen mit einem simulierten Controller.</translation>
+    </message>
+    <message>
+        <source>No controller: plug it in, see &lt;a href=&quot;access&quot;&gt;Controller access&lt;/a&gt;, or start with &lt;b&gt;--simulate&lt;/b&gt; to try it out.</source>
+        <translation>Kein Controller: einstecken, &lt;a href=&quot;access&quot;&gt;Zugriff auf den Controller&lt;/a&gt; lesen oder mit &lt;b&gt;--simulate&lt;/b&gt; ausprobieren.</translation>
+    </message>
+</context>
+<context>
     <name>kx::HidapiTransport</name>
     <message>
         <source>The controller is plugged in at %1, but this user is not allowed to open it.
@@ -803,6 +826,126 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     </message>
 </context>
 <context>
+    <name>kx::RunHistoryModel</name>
+    <message>
+        <source>done</source>
+        <translation>fertig</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
+        <source>no reply in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>controller unplugged</source>
+        <translation>Controller getrennt</translation>
+    </message>
+    <message>
+        <source>ended at once</source>
+        <translation>sofort beendet</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>nicht begonnen</translation>
+    </message>
+    <message>
+        <source>unsaved</source>
+        <translation>nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>run</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Begonnen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Passes</source>
+        <translation>Durchläufe</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>Controller</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunHistoryWindow</name>
+    <message>
+        <source>Run history</source>
+        <translation>Verlauf der Läufe</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Export as CSV…</source>
+        <translation>Als CSV &amp;exportieren…</translation>
+    </message>
+    <message>
+        <source>The run history &quot;%1&quot; cannot be read: %2</source>
+        <translation>Der Verlauf der Läufe „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>One damaged line of &quot;%1&quot; was skipped.</source>
+        <translation>Eine beschädigte Zeile von „%1“ wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines of &quot;%2&quot; were skipped.</source>
+        <translation>%1 beschädigte Zeilen von „%2“ wurden übersprungen.</translation>
+    </message>
+    <message>
+        <source>No run or upload has been recorded yet.</source>
+        <translation>Bisher wurde kein Abspielen und kein Hochladen aufgezeichnet.</translation>
+    </message>
+    <message>
+        <source>Export the run history</source>
+        <translation>Verlauf der Läufe exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Cannot export &quot;%1&quot;:
+%2</source>
+        <translation>Exportieren nicht möglich: „%1“:
+%2</translation>
+    </message>
+</context>
+<context>
     <name>kx::RunMonitor</name>
     <message>
         <source>&amp;View</source>
@@ -825,6 +968,59 @@ Geändert, seit sie geöffnet oder gespeichert wurde</translation>
     <message>
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
+    <name>kx::WindowRunLog</name>
+    <message>
+        <source>1 step</source>
+        <translation>1 Schritt</translation>
+    </message>
+    <message>
+        <source>%1 steps</source>
+        <translation>%1 Schritte</translation>
+    </message>
+    <message>
+        <source>1 pass</source>
+        <translation>1 Durchlauf</translation>
+    </message>
+    <message>
+        <source>%1 passes</source>
+        <translation>%1 Durchläufe</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Run &amp;history</source>
+        <translation>&amp;Verlauf der Läufe</translation>
+    </message>
+    <message>
+        <source>Run done: %1, %2, %3</source>
+        <translation>Abspielen fertig: %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>Upload done: %1 stored, %2</source>
+        <translation>Hochladen fertig: %1 gespeichert, %2</translation>
+    </message>
+    <message>
+        <source>unsaved program</source>
+        <translation>nicht gespeichertes Programm</translation>
+    </message>
+    <message>
+        <source>%1 · %2, %3</source>
+        <translation>%1 · %2, %3</translation>
+    </message>
+    <message>
+        <source>The run history cannot be written to &quot;%1&quot;:
+%2
+
+Runs and uploads go on; they are not recorded.</source>
+        <translation>Der Verlauf der Läufe kann nicht nach „%1“ geschrieben werden:
+%2
+
+Abspielen und Hochladen gehen weiter; sie werden nicht aufgezeichnet.</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include "cli/exit_status.h"
+#include "cli/history_text.h"
 #include "cli/program_notes.h"
 #include "commands/report.h"
 #include "program/line_reader.h"
@@ -37,7 +38,12 @@ QString secondsText(std::chrono::milliseconds limit) {
 
 Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options options, QObject *parent)
     : QObject(parent), m_invocation(std::move(invocation)), m_out(out), m_err(err),
-      m_options(options), m_engine(m_outbuf, m_link, *this) {
+      m_options(options), m_engine(m_outbuf, m_link, *this),
+      m_log(m_engine, RunHistory(), QStringLiteral("kxctl")) {
+    // A record that cannot be written does not stop the command; it is said once.
+    connect(&m_log, &RunLog::writeFailed, this, [this](const QString &path, const QString &why) {
+        say(QStringLiteral("cannot record the run in %1: %2").arg(path, why));
+    });
     m_engine.limits = m_options.limits;
     // The limit ends the command by itself, so it must not come early.
     m_limit.setSingleShot(true);
@@ -83,11 +89,31 @@ Tool::~Tool() {
 }
 
 void Tool::start() {
+    if (m_invocation.command == Command::History) {
+        printHistory();
+        return;
+    }
     if (m_invocation.command == Command::Run || m_invocation.command == Command::Upload) {
         if (!readProgram())
             return;
     }
     m_link.open();
+}
+
+void Tool::printHistory() {
+    const RunHistory::Contents history = m_log.history().read();
+    if (!history.readable) {
+        finish(ExitNoFile, QStringLiteral("cannot read the run history %1: %2")
+                               .arg(m_log.history().path(), history.error));
+        return;
+    }
+    writeTo(m_out, m_invocation.json ? historyJson(history.records) : historyText(history.records));
+    if (history.damaged > 0)
+        say(QStringLiteral("%1 damaged line%2 of %3 skipped")
+                .arg(history.damaged)
+                .arg(history.damaged == 1 ? QString() : QStringLiteral("s"))
+                .arg(m_log.history().path()));
+    finish(ExitDone);
 }
 
 bool Tool::readProgram() {
@@ -151,6 +177,7 @@ void Tool::onListed() {
 void Tool::begin() {
     switch (m_invocation.command) {
     case Command::List:
+    case Command::History:
         break;
     case Command::TestStep: {
         // Exactly what the window's Test Step sends for these settings.
@@ -181,10 +208,12 @@ void Tool::begin() {
         say(QStringLiteral("running %1 on %2%3")
                 .arg(m_invocation.file, m_link.node(),
                      m_invocation.loop ? QStringLiteral(" in a loop; Ctrl+C stops") : QString()));
+        m_log.begin(QFileInfo(m_invocation.file).absoluteFilePath(), m_link.node());
         m_engine.startRun(m_program);
         break;
     case Command::Upload:
         say(QStringLiteral("uploading %1 to %2").arg(m_invocation.file, m_link.node()));
+        m_log.begin(QFileInfo(m_invocation.file).absoluteFilePath(), m_link.node());
         m_engine.startUpload(m_program);
         break;
     }
@@ -216,6 +245,7 @@ void Tool::onReport(const ReportBuffer &inbuf) {
         m_engine.replyArrived(inbuf[1]);
         break;
     case Command::List:
+    case Command::History:
         break;
     }
 }

@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/controller_link.h"
 #include "cli/report_text.h"
+#include "history/run_log.h"
 #include "runner/program_engine.h"
 
 #include <QObject>
@@ -50,6 +51,7 @@ private:
     bool stopRequested() const override { return m_stopAsked; }
 
     bool readProgram();
+    void printHistory();
     void onListed();
     void begin();
     void sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what);
@@ -68,6 +70,7 @@ private:
     ControllerLink m_link;
     ReportBuffer m_outbuf{};
     ProgramEngine m_engine;
+    RunLog m_log; // every run and upload goes into the run history
     QTimer m_limit;
     QString m_program;          // run and upload: the program text
     std::uint8_t m_awaited = 0; // test-step and set-runtime: the reply that ends the command

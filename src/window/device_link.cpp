@@ -1,5 +1,6 @@
 // The window's answers to the device notifications.
 #include "device/hidlink.h"
+#include "window/controller_hint.h"
 #include "window/mainform.h"
 #include "window/paint_pacer.h"
 
@@ -22,6 +23,7 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
     thaw();
     cstat = 1;
     updisp();
+    m_controllerHint->setConnected(true);
 }
 
 void MainForm::OnUnplugged(std::int32_t pHandle) {
@@ -39,6 +41,7 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
         freeze();
     }
     updisp();
+    m_controllerHint->setConnected(cstat == 1);
     // A run or upload waiting for this controller's reply ends.
     if (inUse)
         m_engine->unplugged();

@@ -29,6 +29,7 @@ class QScrollBar;
 class QTimer;
 
 namespace kx {
+class ControllerHint;
 class PaintPacer;
 class RecentFiles;
 
@@ -68,6 +69,11 @@ public:
     // status box from its next refresh on (simulated.cpp).
     void setSimulated(bool on);
     bool simulated() const { return m_simulated; }
+
+    // Opens path as "Open a KX file" does once a file is chosen: the same question about a
+    // program that differs from its file, the same checks and messages (open_save.cpp). The
+    // command line's file comes this way. False when the program was left as it was.
+    bool openProgramFile(const QString &path);
 
     // Device notifications, dispatched by the device link (device_link.cpp).
     void OnPlugged(std::int32_t pHandle);
@@ -167,6 +173,8 @@ private:
     // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
     // was cancelled or the file could not be written (the operator has been told).
     bool saveProgram(const QString &text);
+    // Reads path into the program box, or tells why it cannot and leaves the box as it was.
+    bool loadProgramFile(const QString &path);
 
     // Unsaved program and the save question (unsaved_program.cpp)
     // The program text, also while a run or upload shows the lines it took in the box instead.
@@ -210,6 +218,8 @@ private:
     // reports go to the first.
     std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
+    // The status bar's word on what to do while no controller is plugged in.
+    kx::ControllerHint *m_controllerHint = nullptr;
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};
