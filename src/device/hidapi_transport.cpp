@@ -828,14 +828,17 @@ void HidapiTransport::workerOpenFailed(quint64 id, const QString &reason) {
     if (!d)
         return;
     d->state = Device::Failed;
-    if (m_failureTold.insert(d->path).second)
-        emit diagnostic(
-            tr("The controller at %1 could not be opened: %2. It is tried again when "
-               "the devices change%3.")
-                .arg(d->path, reason,
-                     m_pollTimer
-                         ? tr(" and every %1 seconds").arg(m_options.pollIntervalMs / 1000.0)
-                         : QString()));
+    if (m_failureTold.insert(d->path).second) {
+        if (m_pollTimer)
+            emit diagnostic(tr("The controller at %1 could not be opened: %2. It is tried again "
+                               "every %3 seconds and when the devices change.")
+                                .arg(d->path, reason)
+                                .arg(m_options.pollIntervalMs / 1000.0));
+        else
+            emit diagnostic(tr("The controller at %1 could not be opened: %2. It is tried again "
+                               "when the devices change.")
+                                .arg(d->path, reason));
+    }
     listingSettled(id);
 }
 
