@@ -90,6 +90,7 @@ private slots:
     void readNotificationsNeedArming();
     void oneReadNotificationAtATime();
     void reportQueueIsBounded();
+    void aStreamDoesNotPushOutAReplyOfAnotherKind();
     void arrivalsAreCountedAgainstTheWrites();
     void writeFailuresReachTheNotifier();
     void onlyNineByteReportsAreWritten_data();
@@ -295,6 +296,26 @@ void DeviceTest::oneReadNotificationAtATime() {
     emit m->inputReport(QStringLiteral("p"), data8({8}));
     QTRY_COMPARE(r.codes.size(), 42);
     QCOMPARE(r.codes.mid(40), (QList<int>{7, 8}));
+}
+
+void DeviceTest::aStreamDoesNotPushOutAReplyOfAnotherKind() {
+    // A stream of one reply code fills the bounded queue; the one report of another code that
+    // came in the middle stays, in its place, and the stream's oldest ones go.
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    for (int i = 1; i <= 1000; ++i)
+        emit m->inputReport(QStringLiteral("p"),
+                            i == 500 ? data8({5}) : data8({0, i & 0xFF, i >> 8}));
+    kx::ReportBuffer buf{};
+    QList<int> order; // the stream's counters, and -5 for the other reply
+    while (HidLink::Read(h, buf))
+        order << (buf[1] == 5 ? -5 : buf[2] | (buf[3] << 8));
+    QCOMPARE(order.size(), 64);
+    QCOMPARE(order.first(), -5);
+    QCOMPARE(order.at(1), 1000 - 62);
+    QCOMPARE(order.last(), 1000);
 }
 
 void DeviceTest::arrivalsAreCountedAgainstTheWrites() {

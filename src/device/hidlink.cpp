@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace HidLink {
 
 namespace {
 
-constexpr std::size_t MaxQueuedReports = 64;   // per device; when full the oldest report goes
+// Per device. When full, the oldest report of a kind that a newer waiting report repeats goes
+// (the kind is the first data byte: the reply code), else the oldest: a stream of one kind
+// cannot push out the one reply of another kind that a command awaits.
+constexpr std::size_t MaxQueuedReports = 64;
 constexpr std::size_t MaxDetachedRecords = 16; // unplugged devices still known by handle
 
 struct DeviceRecord {
@@ -158,9 +162,30 @@ public:
         if (!rec)
             return;
         if (rec->reports.size() >= MaxQueuedReports)
-            rec->reports.pop_front();
+            dropOne(*rec);
         rec->reports.push_back({data, writesBefore});
         notifyRead(*rec);
+    }
+
+    // The first data byte, 0 to 255; 256 for an empty report.
+    static std::size_t kindOf(const QByteArray &data) {
+        return data.isEmpty() ? 256 : static_cast<std::uint8_t>(data.at(0));
+    }
+
+    // Bounded by the queue's size: runs only for a report that finds the queue full.
+    static void dropOne(DeviceRecord &rec) {
+        std::array<int, 257> newer{}; // per kind: waiting reports of that kind
+        for (const auto &w : rec.reports)
+            ++newer[kindOf(w.data)];
+        for (auto it = rec.reports.begin(); it != rec.reports.end(); ++it) {
+            const std::size_t kind = kindOf(it->data);
+            if (newer[kind] > 1) {
+                rec.reports.erase(it);
+                return;
+            }
+            --newer[kind];
+        }
+        rec.reports.pop_front();
     }
 };
 
