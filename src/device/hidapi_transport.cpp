@@ -315,12 +315,13 @@ QString HidapiTransport::permissionAdvice(const QString &node) {
         .arg(node);
 }
 
-void HidapiTransport::postFromThread(Shared &shared, std::function<void()> f) {
+void HidapiTransport::postFromThread(HidapiTransport *transport, Shared &shared,
+                                     std::function<void()> f) {
     // Under the lock, so that once stop() has abandoned the thread nothing more is posted.
     std::lock_guard guard(shared.lock);
     if (!shared.abandoned)
         QMetaObject::invokeMethod(
-            this, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
+            transport, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
 }
 
 void HidapiTransport::start() {
@@ -569,7 +570,7 @@ void HidapiTransport::scan(bool dropMissing) {
             }
             hid_free_enumeration(list);
         }
-        postFromThread(*shared, [this, present, failed, reason, dropMissing] {
+        postFromThread(this, *shared, [this, present, failed, reason, dropMissing] {
             listed(present, failed, reason, dropMissing);
         });
         shared->markFinished();
@@ -653,106 +654,108 @@ void HidapiTransport::addDevice(const QString &path) {
     std::shared_ptr<HidapiFaults> faults = m_options.faults;
     const quint16 vendorId = m_options.vendorId;
     const quint16 productId = m_options.productId;
-    device->thread = std::thread([this, id, node, attempts, readTimeout, vendorId, productId,
-                                  shared, faults] {
-        auto post = [this, id, &shared](void (HidapiTransport::*f)(quint64)) {
-            postFromThread(*shared, [this, id, f] { (this->*f)(id); });
-        };
-        auto end = [&] {
-            post(&HidapiTransport::workerFinished);
-            if (faults)
-                faults->workerEnded(node);
-            shared->markFinished();
-        };
+    device->thread =
+        std::thread([this, id, node, attempts, readTimeout, vendorId, productId, shared, faults] {
+            auto post = [this, id, &shared](void (HidapiTransport::*f)(quint64)) {
+                postFromThread(this, *shared, [this, id, f] { (this->*f)(id); });
+            };
+            auto end = [&] {
+                post(&HidapiTransport::workerFinished);
+                if (faults)
+                    faults->workerEnded(node);
+                shared->markFinished();
+            };
 
-        // Open, retrying while the node exists but refuses us or fails.
-        DeviceHandle handle(faults.get());
-        const auto seen = std::chrono::steady_clock::now();
-        OpenResult opened{OpenError::Gone, {}};
-        for (int at : attempts) {
-            {
-                std::unique_lock guard(shared->lock);
-                if (shared->wake.wait_until(guard, seen + std::chrono::milliseconds(at),
-                                            [&] { return shared->stop; }))
+            // Open, retrying while the node exists but refuses us or fails.
+            DeviceHandle handle(faults.get());
+            const auto seen = std::chrono::steady_clock::now();
+            OpenResult opened{OpenError::Gone, {}};
+            for (int at : attempts) {
+                {
+                    std::unique_lock guard(shared->lock);
+                    if (shared->wake.wait_until(guard, seen + std::chrono::milliseconds(at),
+                                                [&] { return shared->stop; }))
+                        break;
+                }
+                opened = handle.open(node, vendorId, productId);
+                // A node that vanished between the notification and the open is not retried.
+                if (opened.error == OpenError::None || opened.error == OpenError::Gone)
                     break;
             }
-            opened = handle.open(node, vendorId, productId);
-            // A node that vanished between the notification and the open is not retried.
-            if (opened.error == OpenError::None || opened.error == OpenError::Gone)
-                break;
-        }
-        if (!handle.isOpen()) {
-            if (!shared->stopping()) {
-                if (opened.error == OpenError::Denied) {
-                    post(&HidapiTransport::workerInaccessible);
-                } else if (opened.error == OpenError::Failed) {
-                    const QString reason = opened.reason;
-                    postFromThread(*shared, [this, id, reason] { workerOpenFailed(id, reason); });
-                } else {
-                    post(&HidapiTransport::workerGone);
+            if (!handle.isOpen()) {
+                if (!shared->stopping()) {
+                    if (opened.error == OpenError::Denied) {
+                        post(&HidapiTransport::workerInaccessible);
+                    } else if (opened.error == OpenError::Failed) {
+                        const QString reason = opened.reason;
+                        postFromThread(this, *shared,
+                                       [this, id, reason] { workerOpenFailed(id, reason); });
+                    } else {
+                        post(&HidapiTransport::workerGone);
+                    }
                 }
+                end();
+                return;
             }
-            end();
-            return;
-        }
 
-        post(&HidapiTransport::workerOpened);
-        unsigned char buf[65];
-        quint64 writesDone = 0; // reports taken from the queue and written (or failed)
-        bool lost = false;
-        while (!lost) {
-            std::deque<QByteArray> writes;
-            {
-                std::lock_guard guard(shared->lock);
-                if (shared->stop)
-                    break;
-                writes.swap(shared->writes);
-            }
-            // Each write may block for the USB time-out on a wedged device: stop is looked at
-            // between them.
-            bool stopped = false;
-            for (const QByteArray &w : writes) {
-                if (shared->stopping()) {
-                    stopped = true;
-                    break;
-                }
-                const WriteError error = handle.write(w);
-                ++writesDone;
-                if (error) {
-                    const QString reason = *error;
-                    postFromThread(*shared, [this, id, reason] { workerWriteFailed(id, reason); });
-                }
-            }
-            if (stopped)
-                break;
-            // With a wake-up descriptor the read sleeps until a report comes, a report is
-            // to be sent or the worker is to stop: an idle controller costs no wake-ups.
-            const int wait = shared->wakeFd >= 0 ? -1 : readTimeout;
-            const int n = handle.read(buf, sizeof buf, wait, shared->wakeFd);
-            if (n > 0) {
-                // The reports wait here; one call at a time takes all of them to the GUI
-                // thread, however fast they come.
-                bool postNow = false;
+            post(&HidapiTransport::workerOpened);
+            unsigned char buf[65];
+            quint64 writesDone = 0; // reports taken from the queue and written (or failed)
+            bool lost = false;
+            while (!lost) {
+                std::deque<QByteArray> writes;
                 {
                     std::lock_guard guard(shared->lock);
-                    if (shared->inputs.size() >= MaxWaitingInputs)
-                        shared->inputs.pop_front();
-                    shared->inputs.push_back(
-                        {QByteArray(reinterpret_cast<const char *>(buf), n), writesDone});
-                    postNow = !shared->inputPosted;
-                    shared->inputPosted = true;
+                    if (shared->stop)
+                        break;
+                    writes.swap(shared->writes);
                 }
-                if (postNow)
-                    post(&HidapiTransport::workerInput);
-            } else if (n < 0) {
-                lost = true;
+                // Each write may block for the USB time-out on a wedged device: stop is looked at
+                // between them.
+                bool stopped = false;
+                for (const QByteArray &w : writes) {
+                    if (shared->stopping()) {
+                        stopped = true;
+                        break;
+                    }
+                    const WriteError error = handle.write(w);
+                    ++writesDone;
+                    if (error) {
+                        const QString reason = *error;
+                        postFromThread(this, *shared,
+                                       [this, id, reason] { workerWriteFailed(id, reason); });
+                    }
+                }
+                if (stopped)
+                    break;
+                // With a wake-up descriptor the read sleeps until a report comes, a report is
+                // to be sent or the worker is to stop: an idle controller costs no wake-ups.
+                const int wait = shared->wakeFd >= 0 ? -1 : readTimeout;
+                const int n = handle.read(buf, sizeof buf, wait, shared->wakeFd);
+                if (n > 0) {
+                    // The reports wait here; one call at a time takes all of them to the GUI
+                    // thread, however fast they come.
+                    bool postNow = false;
+                    {
+                        std::lock_guard guard(shared->lock);
+                        if (shared->inputs.size() >= MaxWaitingInputs)
+                            shared->inputs.pop_front();
+                        shared->inputs.push_back(
+                            {QByteArray(reinterpret_cast<const char *>(buf), n), writesDone});
+                        postNow = !shared->inputPosted;
+                        shared->inputPosted = true;
+                    }
+                    if (postNow)
+                        post(&HidapiTransport::workerInput);
+                } else if (n < 0) {
+                    lost = true;
+                }
             }
-        }
-        handle.close();
-        if (lost && !shared->stopping())
-            post(&HidapiTransport::workerLost);
-        end();
-    });
+            handle.close();
+            if (lost && !shared->stopping())
+                post(&HidapiTransport::workerLost);
+            end();
+        });
     m_devices.emplace(path, std::move(device));
 }
 

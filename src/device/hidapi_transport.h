@@ -114,8 +114,10 @@ private:
     // deadline; a thread still running then is left to end on its own.
     template <class Deadline>
     void endThread(std::thread &thread, Shared &shared, Deadline deadline);
-    // Runs f on the GUI thread, unless the transport no longer listens to that thread.
-    void postFromThread(Shared &shared, std::function<void()> f);
+    // Runs f on the GUI thread, unless the transport no longer listens to that thread. Static:
+    // a thread left behind by stop() calls it after the transport may be gone, so it must not
+    // be a call on the transport.
+    static void postFromThread(HidapiTransport *transport, Shared &shared, std::function<void()> f);
 
     // Called on the GUI thread for events from the worker with the given id.
     void workerOpened(quint64 id);
