@@ -5,7 +5,7 @@
 #include "support/programs.h"
 #include "support/rig.h"
 
-#include "shell/text_box.h"
+#include "window/text_box.h"
 
 #include <QApplication>
 #include <QtTest>
