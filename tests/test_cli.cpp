@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -155,6 +156,10 @@ private slots:
     void replyTimeLimits_data();
     void replyTimeLimits();
     void unplugWhileAwaitingTheReply();
+    void replyFromBeforeTheReportEndsNoWait_data();
+    void replyFromBeforeTheReportEndsNoWait();
+    void failedWriteExitsWithTheReason_data();
+    void failedWriteExitsWithTheReason();
 
     // run and upload
     void programNotes();
@@ -571,6 +576,77 @@ void TestCli::unplugWhileAwaitingTheReply() {
         QCOMPARE(cli.run(args), int(ExitUnplugged));
         QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: the controller was unplugged\n")));
     }
+}
+
+void TestCli::replyFromBeforeTheReportEndsNoWait_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("test-step") << QStringList{"test-step", "--time", "5"} << 3 << 1;
+    QTest::newRow("set-runtime") << QStringList{"set-runtime", "10"} << 6 << 1;
+    QTest::newRow("run") << QStringList{"run"} << 3 << 2;
+    QTest::newRow("upload") << QStringList{"upload"} << 5 << 3;
+}
+
+void TestCli::replyFromBeforeTheReportEndsNoWait() {
+    // A reply with the awaited code that came between the opening of the controller and the
+    // first report (the answer to a step an earlier command left running) ends nothing: each
+    // report is answered by the controller's own reply, which comes 200 ms after it.
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(int, reports);
+    Cli cli;
+    const QString device = cli.transport->plug();
+    cli.transport->model(device)->setExtraDelay(std::chrono::milliseconds(200));
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    if (args == QStringList{"run"} || args == QStringList{"upload"})
+        args << file.path;
+    QByteArray stale(8, '\0');
+    stale[0] = static_cast<char>(code);
+    QObject::connect(cli.transport, &kx::Transport::enumerated, cli.transport,
+                     [&] { cli.transport->arriveNow(device, stale); });
+    QCOMPARE(cli.run(args), int(ExitDone));
+    QCOMPARE(cli.frames(device).size(), reports);
+    QVERIFY2(cli.elapsedMs >= 200 * reports, qPrintable(QString::number(cli.elapsedMs)));
+    QCOMPARE(cli.transport->reportsDelivered(device), reports + 1); // the stale one came
+}
+
+void TestCli::failedWriteExitsWithTheReason_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("report"); // the report that cannot be written
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("test-step") << QStringList{"test-step"} << 1 << EPIPE
+                               << "kxctl: the report could not be sent to the controller: "
+                                  "Broken pipe\n";
+    QTest::newRow("set-runtime") << QStringList{"set-runtime", "10"} << 1 << EIO
+                                 << "kxctl: the report could not be sent to the controller: "
+                                    "Input/output error\n";
+    QTest::newRow("run, second step") << QStringList{"run"} << 2 << EIO
+                                      << "kxctl: The report could not be sent to the "
+                                         "controller: Input/output error.\n";
+    QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << ETIMEDOUT
+                                    << "kxctl: The report could not be sent to the "
+                                       "controller: Connection timed out.\n";
+}
+
+void TestCli::failedWriteExitsWithTheReason() {
+    // Status 6 with the system's reason when the failure is known, not 5 after the time limit.
+    QFETCH(QStringList, args);
+    QFETCH(int, report);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    Cli cli;
+    cli.options.limits.grace = std::chrono::milliseconds(5000);
+    const QString device = cli.transport->plug();
+    cli.transport->setFaultPlan(device, kx::FaultPlan().failWrite(report, error));
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    if (args == QStringList{"run"} || args == QStringList{"upload"})
+        args << file.path;
+    QCOMPARE(cli.run(args), int(ExitUnplugged));
+    QVERIFY2(cli.elapsedMs < 4000, qPrintable(QString::number(cli.elapsedMs)));
+    QVERIFY2(cli.stdErr().endsWith(message), qPrintable(cli.stdErr()));
+    QCOMPARE(cli.frames(device).size(), report);
 }
 
 // ---- run and upload ----------------------------------------------------------------------

@@ -51,11 +51,14 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 struct Answering : kx::ReportSink {
     kx::ProgramEngine *engine = nullptr;
     bool answering = true;
-    void send(const kx::ReportBuffer &outbuf) override {
+    std::uint64_t sent = 0;
+    std::uint64_t send(const kx::ReportBuffer &outbuf) override {
+        ++sent;
         if (!answering)
-            return;
+            return sent;
         const std::uint8_t code = outbuf[1];
         QTimer::singleShot(0, engine, [this, code] { engine->replyArrived(code); });
+        return sent;
     }
 };
 

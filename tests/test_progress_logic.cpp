@@ -33,12 +33,14 @@ struct Recorder : kx::ReportSink, kx::EngineView {
     kx::ReportBuffer outbuf{};
     QList<QList<int>> reports; // power, seconds, direction, frequency, mask
     kx::ProgramEngine engine{outbuf, *this, *this};
-    void send(const kx::ReportBuffer &b) override {
+    std::uint64_t send(const kx::ReportBuffer &b) override {
         if (b[1] == 3)
             reports.append({b[2], b[3], b[4], b[6], b[7]});
         const std::uint8_t code = b[1];
         QTimer::singleShot(0, &engine, [this, code] { engine.replyArrived(code); });
+        return ++sent;
     }
+    std::uint64_t sent = 0;
     void clearProgram() override {}
     void showTakenLine(const QString &) override {}
     void restoreProgram(const QString &) override {}

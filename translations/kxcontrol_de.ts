@@ -502,6 +502,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Save with &quot;?&quot;</source>
         <translation>Mit &quot;?&quot; speichern</translation>
     </message>
+    <message>
+        <source>The report could not be sent to the controller: %1.</source>
+        <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -713,6 +717,14 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>%1 ended</source>
         <translation>%1 beendet</translation>
     </message>
+    <message>
+        <source>%1 ended: a report could not be sent to the controller</source>
+        <translation>%1 beendet: ein Befehl konnte nicht an den Controller gesendet werden</translation>
+    </message>
+    <message>
+        <source>%1 ended: %2 could not be sent to the controller</source>
+        <translation>%1 beendet: %2 konnte nicht an den Controller gesendet werden</translation>
+    </message>
 </context>
 <context>
     <name>kx::ControllerHint</name>
@@ -739,6 +751,22 @@ Die udev-Regel 70-kxcontrol.rules gibt der Person am Rechner Zugriff: das Paket 
     udevadm trigger --subsystem-match=hidraw
 und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     </message>
+    <message>
+        <source>only %1 of the report&apos;s %2 bytes were written</source>
+        <translation>nur %1 der %2 Bytes des Befehls wurden geschrieben</translation>
+    </message>
+    <message>
+        <source>The list of USB devices could not be read (%1); it is tried again every %2 seconds.</source>
+        <translation>Die Liste der USB-Geräte konnte nicht gelesen werden (%1); sie wird alle %2 Sekunden erneut versucht.</translation>
+    </message>
+    <message>
+        <source>The controller at %1 could not be opened: %2. It is tried again every %3 seconds and when the devices change.</source>
+        <translation>Der Controller an %1 konnte nicht geöffnet werden: %2. Er wird alle %3 Sekunden und bei jeder Änderung der Geräte erneut versucht.</translation>
+    </message>
+    <message>
+        <source>The controller at %1 could not be opened: %2. It is tried again when the devices change.</source>
+        <translation>Der Controller an %1 konnte nicht geöffnet werden: %2. Er wird bei jeder Änderung der Geräte erneut versucht.</translation>
+    </message>
 </context>
 <context>
     <name>kx::ProgramEngine</name>
@@ -761,6 +789,10 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     <message>
         <source>The controller was unplugged.</source>
         <translation>Der Controller wurde abgezogen.</translation>
+    </message>
+    <message>
+        <source>The report could not be sent to the controller: %1.</source>
+        <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
     </message>
 </context>
 <context>
@@ -894,6 +926,10 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     <message>
         <source>Controller</source>
         <translation>Controller</translation>
+    </message>
+    <message>
+        <source>report not sent</source>
+        <translation>Bericht nicht gesendet</translation>
     </message>
 </context>
 <context>

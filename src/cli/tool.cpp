@@ -55,6 +55,7 @@ Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options option
     connect(&m_link, &ControllerLink::listed, this, &Tool::onListed);
     connect(&m_link, &ControllerLink::reportArrived, this, &Tool::onReport);
     connect(&m_link, &ControllerLink::unplugged, this, &Tool::onUnplugged);
+    connect(&m_link, &ControllerLink::writeFailed, this, &Tool::onWriteFailed);
     connect(&m_engine, &ProgramEngine::finished, this, &Tool::onEngineFinished);
     connect(&m_engine, &ProgramEngine::setUpSent, this, [this] {
         m_progress.settingUp = true;
@@ -182,10 +183,7 @@ void Tool::begin() {
     case Command::TestStep: {
         // Exactly what the window's Test Step sends for these settings.
         encodeStepReport(m_outbuf, cmd::RunStep, m_invocation.settings, RunStepMarker);
-        const auto limit =
-            std::chrono::milliseconds(static_cast<long long>(
-                1000.0 * m_invocation.settings.seconds * m_options.limits.secondsScale)) +
-            m_options.limits.grace;
+        const auto limit = replyLimit(m_invocation.settings.seconds, m_options.limits);
         m_awaitedDone = QStringLiteral("the controller ran the step");
         sendAndAwait(cmd::RunStep, limit,
                      QStringLiteral("step sent to %1: %2")
@@ -222,12 +220,12 @@ void Tool::begin() {
 void Tool::sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what) {
     m_awaited = reply;
     say(what);
-    m_link.send(m_outbuf);
+    m_awaitedReport = m_link.send(m_outbuf);
     if (!m_done)
-        m_limit.start(limit);
+        m_limit.start(timerMs(limit));
 }
 
-void Tool::onReport(const ReportBuffer &inbuf) {
+void Tool::onReport(const ReportBuffer &inbuf, quint64 writesBefore) {
     if (m_done)
         return;
     switch (m_invocation.command) {
@@ -236,13 +234,14 @@ void Tool::onReport(const ReportBuffer &inbuf) {
         break;
     case Command::TestStep:
     case Command::SetRuntime:
-        // Other replies leave the wait as it is, as in a run.
-        if (inbuf[1] == m_awaited)
+        // Other replies leave the wait as it is, as in a run, and so does one that was there
+        // before the report went out.
+        if (inbuf[1] == m_awaited && writesBefore >= m_awaitedReport)
             finish(ExitDone, m_awaitedDone);
         break;
     case Command::Run:
     case Command::Upload:
-        m_engine.replyArrived(inbuf[1]);
+        m_engine.replyArrived(inbuf[1], writesBefore);
         break;
     case Command::List:
     case Command::History:
@@ -257,6 +256,16 @@ void Tool::onUnplugged() {
         m_engine.unplugged(); // finished follows
     else
         finish(ExitUnplugged, QStringLiteral("the controller was unplugged"));
+}
+
+void Tool::onWriteFailed(const QString &reason) {
+    if (m_done)
+        return;
+    if (m_engine.busy())
+        m_engine.writeFailed(reason); // finished follows
+    else if (m_awaited != 0)
+        finish(ExitUnplugged,
+               QStringLiteral("the report could not be sent to the controller: %1").arg(reason));
 }
 
 void Tool::interrupt(int signal) {
@@ -322,6 +331,9 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
         break;
     case End::SaveFailed:
         finish(ExitFailure, message);
+        break;
+    case End::WriteFailed:
+        finish(ExitUnplugged, message);
         break;
     }
 }

@@ -55,8 +55,9 @@ private:
     void onListed();
     void begin();
     void sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what);
-    void onReport(const ReportBuffer &inbuf);
+    void onReport(const ReportBuffer &inbuf, quint64 writesBefore);
     void onUnplugged();
+    void onWriteFailed(const QString &reason);
     void onEngineFinished(ProgramEngine::End end);
     void showProgress();
     void finish(int code, const QString &message = QString());
@@ -72,9 +73,10 @@ private:
     ProgramEngine m_engine;
     RunLog m_log; // every run and upload goes into the run history
     QTimer m_limit;
-    QString m_program;          // run and upload: the program text
-    std::uint8_t m_awaited = 0; // test-step and set-runtime: the reply that ends the command
-    QString m_awaitedDone;      // what is said when it comes
+    QString m_program;                 // run and upload: the program text
+    std::uint8_t m_awaited = 0;        // test-step and set-runtime: the reply that ends the command
+    std::uint64_t m_awaitedReport = 0; // the number of the report it answers
+    QString m_awaitedDone;             // what is said when it comes
     Progress m_progress;
     bool m_barShown = false;
     bool m_stopAsked = false;

@@ -46,6 +46,8 @@ QString RunLog::endName(ProgramEngine::End end) {
         return QStringLiteral("closed");
     case ProgramEngine::End::SaveFailed:
         return QStringLiteral("save failed");
+    case ProgramEngine::End::WriteFailed:
+        return QStringLiteral("write failed");
     }
     return QString();
 }

@@ -5,6 +5,9 @@
 #include "program/step_line.h"
 #include "runner/program_file.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace kx {
 
 namespace {
@@ -91,8 +94,7 @@ bool ProgramEngine::startUpload(const QString &text) {
     // The program text is saved only once the controller has taken the Set Up command.
     m_phase = Phase::SettingUp;
     encodeBareCommand(m_outbuf, cmd::SetUp);
-    m_waiting = true;
-    m_sink.send(m_outbuf);
+    sendReport();
     emit setUpSent();
     if (m_busy)
         armLimit(limits.grace);
@@ -160,17 +162,14 @@ void ProgramEngine::sendStepReport(const DecodedStep &step, std::uint8_t command
     ++m_sent;
     const int seconds = m_outbuf[3];
     m_progress.sent(seconds);
-    m_waiting = true;
-    m_sink.send(m_outbuf);
+    sendReport();
     showTakenLines();
     emit stepSent(m_sent, m_stepCount, m_pass, seconds);
     if (!m_busy)
         return; // a listener ended the command
     if (command == cmd::RunStep) {
         // The controller answers a step when its seconds are over.
-        armLimit(std::chrono::milliseconds(
-                     static_cast<long long>(1000.0 * seconds * limits.secondsScale)) +
-                 limits.grace);
+        armLimit(replyLimit(seconds, limits));
     } else {
         armLimit(limits.grace);
     }
@@ -181,8 +180,27 @@ void ProgramEngine::showTakenLines() {
         m_view.showTakenLine(m_lines.at(m_shown));
 }
 
+void ProgramEngine::sendReport() {
+    m_waiting = true;
+    m_awaitedReport = m_sink.send(m_outbuf);
+}
+
+std::chrono::milliseconds replyLimit(int seconds, const ProgramEngine::Limits &limits) {
+    // In double, so that a large scale cannot overflow; clamped where timerMs cuts it anyway.
+    const double ms =
+        1000.0 * seconds * limits.secondsScale + static_cast<double>(limits.grace.count());
+    return std::chrono::milliseconds(static_cast<long long>(std::clamp(ms, 0.0, 1e15)));
+}
+
+int timerMs(std::chrono::milliseconds limit) {
+    // Qt 6.4's timers take an int of milliseconds: a longer limit would wrap round to a
+    // negative (an at once) time-out. About 24.8 days is as long as a timer waits.
+    return static_cast<int>(
+        std::clamp<long long>(limit.count(), 0, std::numeric_limits<int>::max()));
+}
+
 void ProgramEngine::armLimit(std::chrono::milliseconds limit) {
-    m_limit.start(limit);
+    m_limit.start(timerMs(limit));
 }
 
 std::uint8_t ProgramEngine::awaitedCode() const {
@@ -191,9 +209,11 @@ std::uint8_t ProgramEngine::awaitedCode() const {
     return m_kind == Kind::Run ? cmd::RunStep : cmd::StoreStep;
 }
 
-bool ProgramEngine::replyArrived(std::uint8_t code) {
+bool ProgramEngine::replyArrived(std::uint8_t code, std::uint64_t writesBefore) {
     if (!m_busy || !m_waiting || code != awaitedCode())
         return false; // other replies leave the wait as it is
+    if (writesBefore < m_awaitedReport)
+        return false; // it was there before the report went out: an answer to an earlier one
     m_waiting = false;
     m_limit.stop();
     emit replyAccepted();
@@ -229,6 +249,12 @@ void ProgramEngine::unplugged() {
         finish(End::Unplugged, tr("The controller was unplugged."));
 }
 
+void ProgramEngine::writeFailed(const QString &reason) {
+    if (m_busy)
+        finish(End::WriteFailed,
+               tr("The report could not be sent to the controller: %1.").arg(reason));
+}
+
 void ProgramEngine::close() {
     if (m_busy)
         finish(End::Closed);
@@ -240,6 +266,7 @@ void ProgramEngine::finish(End end, const QString &message) {
     m_limit.stop();
     m_phase = Phase::Idle;
     m_waiting = false;
+    m_awaitedReport = 0;
     ++m_command;
     m_endMessage = message;
     // A run that was asked to stop and ended with its pass is stopped all the same.

@@ -25,8 +25,9 @@ struct DecodedStep;
 class ReportSink {
 public:
     virtual ~ReportSink() = default;
-    // Hands the 9-byte buffer to the device as one output report.
-    virtual void send(const ReportBuffer &outbuf) = 0;
+    // Hands the 9-byte buffer to the device as one output report. Returns the report's number
+    // among those sent to the device (1 for the first), 0 when the device did not take it.
+    virtual std::uint64_t send(const ReportBuffer &outbuf) = 0;
 };
 
 // What the one who started the engine shows, and the two choices it can change mid-run.
@@ -53,12 +54,13 @@ class ProgramEngine : public QObject {
 public:
     enum class Kind { Run, Upload };
     enum class End {
-        Done,       // the last step was acknowledged (a run: the last pass, or a stop after it)
-        Stopped,    // a run ended after the step in progress because stop was requested
-        TimedOut,   // no reply within the time limit
-        Unplugged,  // the controller left while a reply was awaited
-        Closed,     // close() ended the command at once
-        SaveFailed, // the temporary program file could not be written; nothing was sent
+        Done,        // the last step was acknowledged (a run: the last pass, or a stop after it)
+        Stopped,     // a run ended after the step in progress because stop was requested
+        TimedOut,    // no reply within the time limit
+        Unplugged,   // the controller left while a reply was awaited
+        Closed,      // close() ended the command at once
+        SaveFailed,  // the temporary program file could not be written; nothing was sent
+        WriteFailed, // a report could not be written to the controller
     };
     Q_ENUM(End)
 
@@ -82,13 +84,19 @@ public:
     bool startRun(const QString &text);
     bool startUpload(const QString &text);
 
-    // A reply from the controller: byte 1 of its input report. The awaited reply ends the wait;
-    // the command goes on once the events already pending have been handled (an unplug or a
-    // close that came with the reply is seen before the next report goes out). True when the
-    // reply was the awaited one.
-    bool replyArrived(std::uint8_t code);
+    // A reply from the controller: byte 1 of its input report, and how many of the reports sent
+    // to the controller had gone out when it arrived (the sink's numbering). Only a reply that
+    // arrived after the awaited report was written can answer it; an earlier one (late, for
+    // a report before) is ignored. The awaited reply ends the wait; the command goes on once the
+    // events already pending have been handled (an unplug or a close that came with the reply
+    // is seen before the next report goes out). True when the reply was the awaited one.
+    static constexpr std::uint64_t AfterEveryWrite = ~std::uint64_t(0);
+    bool replyArrived(std::uint8_t code, std::uint64_t writesBefore = AfterEveryWrite);
     // The controller in use has left.
     void unplugged();
+    // A report could not be written to the controller (reason: the system's words): the
+    // command ends as at an unplug.
+    void writeFailed(const QString &reason);
     // Ends the command at once: nothing more is sent, the program box is given back its text
     // and the temporary program file is removed. Emits finished(Closed).
     void close();
@@ -139,6 +147,7 @@ private:
     void sendStepReport(const DecodedStep &step, std::uint8_t command, std::uint8_t marker);
     // Hands the lines taken since the last report (or the pass's start) to the view.
     void showTakenLines();
+    void sendReport();
     void armLimit(std::chrono::milliseconds limit);
     void goOn();
     void finish(End end, const QString &message = QString());
@@ -152,8 +161,9 @@ private:
     bool m_busy = false;
     Kind m_kind = Kind::Run;
     Phase m_phase = Phase::Idle;
-    bool m_waiting = false; // a report is out and its reply awaited
-    unsigned m_command = 0; // counts commands, so that a late continuation finds its own
+    bool m_waiting = false;            // a report is out and its reply awaited
+    std::uint64_t m_awaitedReport = 0; // the sink's number of that report
+    unsigned m_command = 0;            // counts commands, so that a late continuation finds its own
     QString m_text;
     std::unique_ptr<ProgramFile> m_file;
     QStringList m_lines;
@@ -167,5 +177,11 @@ private:
     bool m_touchedView = false; // the program box shows the pass
     QString m_endMessage;
 };
+
+// How long the reply to a Run Step of the given seconds may take: its seconds (times the scale)
+// plus the grace.
+std::chrono::milliseconds replyLimit(int seconds, const ProgramEngine::Limits &limits);
+// A time limit as a Qt timer takes it: whole milliseconds in an int, longer ones clamped.
+int timerMs(std::chrono::milliseconds limit);
 
 } // namespace kx

@@ -56,6 +56,7 @@ MainForm::~MainForm() {
 
 void MainForm::connectHandlers() {
     connect(HidLink::notifier(), &HidLink::Notifier::diagnostic, this, &MainForm::showDiagnostic);
+    connect(HidLink::notifier(), &HidLink::Notifier::writeFailed, this, &MainForm::OnWriteFailed);
     connect(frq, &QScrollBar::valueChanged, this, &MainForm::on_frq_valueChanged);
     connect(sec, &QScrollBar::valueChanged, this, &MainForm::on_sec_valueChanged);
     connect(maxt, &QScrollBar::valueChanged, this, &MainForm::on_maxt_valueChanged);

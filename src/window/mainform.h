@@ -80,6 +80,8 @@ public:
     void OnUnplugged(std::int32_t pHandle);
     void OnChanged();
     void OnRead(std::int32_t pHandle);
+    // A report to the controller could not be written: said at once; a run or upload ends.
+    void OnWriteFailed(std::int32_t pHandle, const QString &reason);
 
     std::int16_t cstat = 0; // 1 while the device is reported plugged in
     std::int16_t dy = 0;    // the last reply code

@@ -49,6 +49,8 @@ QString RunHistoryModel::endText(const QString &end) {
         return tr("ended at once");
     if (end == QLatin1String("save failed"))
         return tr("not started");
+    if (end == QLatin1String("write failed"))
+        return tr("report not sent");
     return end;
 }
 

@@ -26,9 +26,9 @@ QString passesText(int n) {
 }
 
 ProgramEngine::End endOf(const QString &name) {
-    for (auto end :
-         {ProgramEngine::End::Done, ProgramEngine::End::Stopped, ProgramEngine::End::TimedOut,
-          ProgramEngine::End::Unplugged, ProgramEngine::End::SaveFailed})
+    for (auto end : {ProgramEngine::End::Done, ProgramEngine::End::Stopped,
+                     ProgramEngine::End::TimedOut, ProgramEngine::End::Unplugged,
+                     ProgramEngine::End::SaveFailed, ProgramEngine::End::WriteFailed})
         if (RunLog::endName(end) == name)
             return end;
     return ProgramEngine::End::Closed;
