@@ -929,7 +929,7 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     </message>
     <message>
         <source>report not sent</source>
-        <translation>Bericht nicht gesendet</translation>
+        <translation>Befehl nicht gesendet</translation>
     </message>
 </context>
 <context>
