@@ -1,30 +1,36 @@
 #include "cli/tool.h"
 
 #include "cli/exit_status.h"
-#include "cli/program_notes.h"
+#include "cli/signal_watch.h"
+#include "cli/standard_stream.h"
 #include "commands/report.h"
 #include "program/line_reader.h"
+#include "program/program_check.h"
+#include "program/program_file_io.h"
+#include "program/program_steps.h"
+#include "program/program_text.h"
+#include "runner/run_status_text.h"
+#include "runner/time_left.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
+#include <cmath>
+#include <limits>
 
 namespace kx::cli {
 
 namespace {
 
-void writeTo(QIODevice &device, const QString &text) {
-    device.write(text.toUtf8());
-}
+// The countdown's shortest interval, where a controller's time runs faster than the clock.
+constexpr int ShortestTickMs = 20;
 
 QString settingsText(const Settings &s) {
     QString channels;
     for (bool on : s.channels)
         channels += on ? QLatin1Char('1') : QLatin1Char('0');
-    return QStringLiteral("%1 %, %2 s, %3, %4 Hz, channels %5")
+    return Tool::tr("%1 %, %2 s, %3, %4 Hz, channels %5")
         .arg(s.powerCode * 25)
         .arg(s.seconds)
-        .arg(s.direction == 0 ? QStringLiteral("clockwise") : QStringLiteral("counter-clockwise"))
+        .arg(s.direction == 0 ? Tool::tr("clockwise") : Tool::tr("counter-clockwise"))
         .arg(s.frequency)
         .arg(channels);
 }
@@ -37,36 +43,41 @@ QString secondsText(std::chrono::milliseconds limit) {
 
 Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options options, QObject *parent)
     : QObject(parent), m_invocation(std::move(invocation)), m_out(out), m_err(err),
-      m_options(options), m_engine(m_outbuf, m_link, *this) {
+      m_options(options), m_engine(m_outbuf, *this, *this) {
     m_engine.limits = m_options.limits;
+    m_caughtBefore = m_options.watchSignals ? SignalWatch::caught() : 0;
     // The limit ends the command by itself, so it must not come early.
     m_limit.setSingleShot(true);
     m_limit.setTimerType(Qt::PreciseTimer);
     connect(&m_limit, &QTimer::timeout, this, [this] {
-        finish(ExitNoReply, QStringLiteral("the controller did not answer within %1 s")
-                                .arg(secondsText(std::chrono::milliseconds(m_limit.interval()))));
+        finish(ExitNoReply,
+               tr("The controller did not answer %1 within %2 s.")
+                   .arg(m_awaitedWhat, secondsText(std::chrono::milliseconds(m_limit.interval()))));
     });
+    m_tick.setSingleShot(true);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, &Tool::drawBar);
     connect(&m_link, &ControllerLink::listed, this, &Tool::onListed);
     connect(&m_link, &ControllerLink::reportArrived, this, &Tool::onReport);
     connect(&m_link, &ControllerLink::unplugged, this, &Tool::onUnplugged);
     connect(&m_engine, &ProgramEngine::finished, this, &Tool::onEngineFinished);
     connect(&m_engine, &ProgramEngine::setUpSent, this, [this] {
+        if (m_heldBack)
+            return;
         m_progress.settingUp = true;
         showProgress();
     });
-    connect(&m_engine, &ProgramEngine::passStarted, this, [this](int pass, int steps) {
-        m_progress.settingUp = false;
-        m_progress.pass = pass;
-        m_progress.steps = steps;
-        m_progress.step = 0;
-    });
+    connect(&m_engine, &ProgramEngine::passStarted, this, &Tool::passStarted);
     connect(&m_engine, &ProgramEngine::stepSent, this,
             [this](int step, int steps, int pass, int seconds) {
+                if (m_heldBack)
+                    return; // it did not go out
                 m_progress.step = step;
                 m_progress.steps = steps;
                 m_progress.pass = pass;
                 m_progress.seconds = seconds;
                 m_progress.acknowledged = false;
+                m_sentAt.start();
                 showProgress();
             });
     connect(&m_engine, &ProgramEngine::stepAcknowledged, this, [this](int step) {
@@ -91,30 +102,47 @@ void Tool::start() {
 }
 
 bool Tool::readProgram() {
-    const QString &path = m_invocation.file;
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        finish(ExitNoFile, QStringLiteral("cannot read %1: it is a folder").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        finish(ExitNoFile, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        finish(ExitNoFile, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    const QString path = shownValue(m_invocation.file);
+    // As the window's Open reads a file: a regular file of at most 16 MB, opened without
+    // waiting for a writer.
+    const ProgramFileRead read = readProgramFile(m_invocation.file);
+    if (read.result != ProgramFileRead::Result::Read) {
+        finish(ExitNoFile, tr("cannot read %1: %2").arg(path, programFileReadProblem(read)));
         return false;
     }
     // As Open makes the program text of a file: its lines joined by CR LF.
-    m_program = programTextOfFile(bytes);
-    const ProgramNotes notes = programNotes(m_program, path);
-    for (const QString &note : notes.notes)
-        say(note);
-    if (notes.stepLines == 0)
-        say(QStringLiteral("%1 has no step lines").arg(path));
-    m_progress.upload = m_invocation.command == Command::Upload;
+    m_program = programTextOfFile(read.bytes);
+    const qsizetype steps = programSteps(m_program).size();
+    if (steps == 0) {
+        finish(ExitNoFile, tr("%1 has no step lines; nothing was sent").arg(path));
+        return false;
+    }
+    // What the window asks about before it sends.
+    bool refused = false;
+    const QList<LineProblem> problems = checkProgram(m_program);
+    if (!problems.isEmpty()) {
+        say(tr("these lines of %1 would be passed over or sent with a value out of range:")
+                .arg(path));
+        for (const QString &line : describeProblems(problems).split(QLatin1Char('\n')))
+            writeErr(QStringLiteral("  ") + line + QLatin1Char('\n'));
+        refused = true;
+    }
+    const bool upload = m_invocation.command == Command::Upload;
+    if (upload && steps > MaxProgramSteps) {
+        say(tr("%1 has %2 steps; a program holds at most %3 (the window's Save Step stops there)")
+                .arg(path)
+                .arg(steps)
+                .arg(MaxProgramSteps));
+        refused = true;
+    }
+    if (refused) {
+        if (!m_invocation.force) {
+            finish(ExitRefused, tr("nothing was sent; --force sends the program as it is"));
+            return false;
+        }
+        say(tr("sent as it is (--force)"));
+    }
+    m_progress.upload = upload;
     m_progress.loop = m_invocation.loop;
     return true;
 }
@@ -124,7 +152,9 @@ void Tool::onListed() {
         return;
     const QList<ControllerEntry> entries = m_link.controllers();
     if (m_invocation.command == Command::List) {
-        writeTo(m_out, m_invocation.json ? listJson(entries) : listText(entries));
+        if (!writeOut(m_invocation.json ? listJson(entries) : listText(entries)))
+            return;
+        // One usable controller is enough; all of them refusing this user is another matter.
         int code = ExitNoController;
         for (const ControllerEntry &e : entries) {
             if (e.accessible)
@@ -135,13 +165,13 @@ void Tool::onListed() {
         for (const ControllerEntry &e : entries)
             if (!e.accessible)
                 say(accessAdvice(e.node));
-        finish(code, entries.isEmpty() ? QStringLiteral("no controller is attached (USB "
-                                                        "04d8:fef3)")
-                                       : QString());
+        finish(code,
+               entries.isEmpty() ? tr("no controller is attached (USB 04d8:fef3)") : QString());
         return;
     }
     const Choice choice = chooseController(entries, m_invocation.device);
-    if (choice.node.isEmpty() || !m_link.use(choice.node)) {
+    if (choice.node.isEmpty() ||
+        !m_link.use(choice.node, m_invocation.command == Command::Monitor)) {
         finish(choice.exitCode ? choice.exitCode : int(ExitNoController), choice.error);
         return;
     }
@@ -159,40 +189,72 @@ void Tool::begin() {
             std::chrono::milliseconds(static_cast<long long>(
                 1000.0 * m_invocation.settings.seconds * m_options.limits.secondsScale)) +
             m_options.limits.grace;
-        m_awaitedDone = QStringLiteral("the controller ran the step");
-        sendAndAwait(cmd::RunStep, limit,
-                     QStringLiteral("step sent to %1: %2")
-                         .arg(m_link.node(), settingsText(m_invocation.settings)));
+        m_awaitedDone = tr("the controller ran the step");
+        m_awaitedWhat = tr("the step");
+        sendAndAwait(
+            cmd::RunStep, limit,
+            tr("step sent to %1: %2").arg(m_link.node(), settingsText(m_invocation.settings)));
         break;
     }
     case Command::SetRuntime:
         encodeRunTime(m_outbuf, m_invocation.minutes);
-        m_awaitedDone = QStringLiteral("Master Time Set");
+        m_awaitedDone = tr("Master Time Set");
+        m_awaitedWhat = tr("the Set RunTime command");
         sendAndAwait(cmd::SetRunTime, m_options.limits.grace,
-                     QStringLiteral("master run time of %1 minutes (count %2) sent to %3")
+                     tr("master run time of %1 minutes (count %2) sent to %3")
                          .arg(m_invocation.minutes)
                          .arg(runTimeCount(m_invocation.minutes))
                          .arg(m_link.node()));
         break;
     case Command::Monitor:
-        say(QStringLiteral("monitoring %1; Ctrl+C ends").arg(m_link.node()));
+        inform(tr("monitoring %1; Ctrl+C ends").arg(m_link.node()));
+        if (m_invocation.simulate)
+            say(tr("the simulated controller only answers reports, and monitor sends none: "
+                   "nothing will be shown"));
         break;
     case Command::Run:
-        say(QStringLiteral("running %1 on %2%3")
-                .arg(m_invocation.file, m_link.node(),
-                     m_invocation.loop ? QStringLiteral(" in a loop; Ctrl+C stops") : QString()));
+        inform(m_invocation.loop
+                   ? tr("running %1 on %2 in a loop; Ctrl+C stops")
+                         .arg(shownValue(m_invocation.file), m_link.node())
+                   : tr("running %1 on %2").arg(shownValue(m_invocation.file), m_link.node()));
         m_engine.startRun(m_program);
         break;
     case Command::Upload:
-        say(QStringLiteral("uploading %1 to %2").arg(m_invocation.file, m_link.node()));
+        inform(tr("uploading %1 to %2").arg(shownValue(m_invocation.file), m_link.node()));
         m_engine.startUpload(m_program);
         break;
     }
 }
 
+int Tool::interruptsSoFar() const {
+    const int caught = m_options.watchSignals ? SignalWatch::caught() - m_caughtBefore : 0;
+    return std::max(m_interrupts, caught);
+}
+
+bool Tool::stopRequested() const {
+    // An interrupt the handler has caught counts at once, though the event loop may not have
+    // told of it yet.
+    return m_stopAsked || interruptsSoFar() >= 1;
+}
+
+void Tool::send(const ReportBuffer &outbuf) {
+    // A run or an upload in progress ends at once on the second interrupt: a report that would
+    // follow it stays here. The interrupt's own event comes next and ends the command.
+    if (m_heldBack || interruptsSoFar() >= 2) {
+        m_heldBack = true;
+        return;
+    }
+    m_link.send(outbuf);
+}
+
 void Tool::sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what) {
     m_awaited = reply;
-    say(what);
+    // An interrupt before the only report of the command: it is not sent.
+    if (interruptsSoFar() >= 1) {
+        m_heldBack = true;
+        return;
+    }
+    inform(what);
     m_link.send(m_outbuf);
     if (!m_done)
         m_limit.start(limit);
@@ -203,13 +265,13 @@ void Tool::onReport(const ReportBuffer &inbuf) {
         return;
     switch (m_invocation.command) {
     case Command::Monitor:
-        writeTo(m_out, monitorLine(QDateTime::currentDateTime(), inbuf) + QLatin1Char('\n'));
+        writeOut(monitorLine(QDateTime::currentDateTime(), inbuf) + QLatin1Char('\n'));
         break;
     case Command::TestStep:
     case Command::SetRuntime:
         // Other replies leave the wait as it is, as in a run.
-        if (inbuf[1] == m_awaited)
-            finish(ExitDone, m_awaitedDone);
+        if (inbuf[1] == m_awaited && !m_heldBack)
+            finish(ExitDone, m_invocation.quiet ? QString() : m_awaitedDone);
         break;
     case Command::Run:
     case Command::Upload:
@@ -226,7 +288,7 @@ void Tool::onUnplugged() {
     if (m_engine.busy())
         m_engine.unplugged(); // finished follows
     else
-        finish(ExitUnplugged, QStringLiteral("the controller was unplugged"));
+        finish(ExitUnplugged, tr("The controller was unplugged."));
 }
 
 void Tool::interrupt(int signal) {
@@ -235,12 +297,15 @@ void Tool::interrupt(int signal) {
     ++m_interrupts;
     if (m_engine.busy() && m_interrupts == 1) {
         m_stopAsked = true;
+        if (interruptsSoFar() >= 2)
+            return; // the second is caught already and follows at once
         clearBar();
         if (m_engine.kind() == ProgramEngine::Kind::Run)
-            say(QStringLiteral("stopping after the step in progress (Ctrl+C again ends at once)"));
+            say(tr("stopping after the step in progress (Ctrl+C again ends at once)"));
         else
-            say(QStringLiteral("an upload goes on to its last step (Ctrl+C again ends it at "
-                               "once, with part of the program stored)"));
+            say(tr("an upload goes on to its last step (Ctrl+C again ends it at once, with part "
+                   "of the program stored)"));
+        drawBar();
         return;
     }
     if (m_invocation.command == Command::Monitor && m_interrupts == 1) {
@@ -252,29 +317,41 @@ void Tool::interrupt(int signal) {
         m_engine.close(); // finished(Closed) follows at once
         return;
     }
-    finish(ExitSignalBase + signal, QStringLiteral("interrupted"));
+    finish(ExitSignalBase + signal, tr("interrupted"));
 }
 
 void Tool::onEngineFinished(ProgramEngine::End end) {
     using End = ProgramEngine::End;
     const bool upload = m_invocation.command == Command::Upload;
     const QString message = m_engine.endMessage();
+    const bool quiet = m_invocation.quiet;
     switch (end) {
     case End::Done:
-        finish(ExitDone, upload ? QStringLiteral("uploaded %1 steps").arg(m_progress.steps)
-                                : QStringLiteral("run done: %1 steps%2")
-                                      .arg(m_progress.steps)
-                                      .arg(m_progress.pass > 1
-                                               ? QStringLiteral(", %1 passes").arg(m_progress.pass)
-                                               : QString()));
+        if (upload)
+            finish(ExitDone, quiet ? QString() : tr("uploaded %1 steps").arg(m_progress.steps));
+        else if (quiet)
+            finish(ExitDone);
+        else if (m_progress.pass > 1)
+            finish(ExitDone,
+                   tr("run done: %1 steps, %2 passes").arg(m_progress.steps).arg(m_progress.pass));
+        else
+            finish(ExitDone, tr("run done: %1 steps").arg(m_progress.steps));
         break;
     case End::Stopped:
+        if (m_options.watchSignals && interruptsSoFar() >= 2) {
+            // The second interrupt came with the reply, before its own event: the run ends at
+            // once all the same (nothing more was sent either way).
+            finish(ExitSignalBase + SignalWatch::lastCaught(), tr("run ended at once"));
+            break;
+        }
         finish(ExitDone,
-               QStringLiteral("stopped after step %1 of %2%3")
-                   .arg(m_progress.step)
-                   .arg(m_progress.steps)
-                   .arg(m_invocation.loop ? QStringLiteral(" in pass %1").arg(m_progress.pass)
-                                          : QString()));
+               quiet ? QString()
+               : m_invocation.loop
+                   ? tr("stopped after step %1 of %2 in pass %3")
+                         .arg(m_progress.step)
+                         .arg(m_progress.steps)
+                         .arg(m_progress.pass)
+                   : tr("stopped after step %1 of %2").arg(m_progress.step).arg(m_progress.steps));
         break;
     case End::TimedOut:
         finish(ExitNoReply, message);
@@ -283,12 +360,14 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
         finish(ExitUnplugged, message);
         break;
     case End::Closed:
+        if (m_signal == 0)
+            break; // closed by finish() itself
         finish(ExitSignalBase + m_signal,
-               upload ? QStringLiteral("upload ended at once after %1 of %2 steps")
+               upload ? tr("upload ended at once after %1 of %2 steps")
                             .arg(m_progress.acknowledged ? m_progress.step
                                                          : std::max(0, m_progress.step - 1))
                             .arg(m_progress.steps)
-                      : QStringLiteral("run ended at once"));
+                      : tr("run ended at once"));
         break;
     case End::SaveFailed:
         finish(ExitFailure, message);
@@ -296,24 +375,125 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
     }
 }
 
+void Tool::passStarted(int pass, int steps) {
+    m_progress.settingUp = false;
+    m_progress.pass = pass;
+    m_progress.steps = steps;
+    m_progress.step = 0;
+    if (!m_options.progressBar || m_invocation.command != Command::Run)
+        return;
+    // Once a pass: the seconds ahead of each step, for a countdown that costs the same at
+    // every step. The bytes the pass starts from are those a field that cannot be sent keeps.
+    const QList<ProgramStep> sent = programSteps(
+        m_engine.text(), StepBytes{m_outbuf[2], m_outbuf[3], m_outbuf[4], m_outbuf[6]});
+    m_secondsBefore.clear();
+    m_secondsBefore.reserve(sent.size() + 1);
+    double sum = 0;
+    for (const ProgramStep &s : sent) {
+        m_secondsBefore.append(sum);
+        sum += s.seconds;
+    }
+    m_secondsBefore.append(sum);
+    m_passSeconds = sum;
+}
+
 void Tool::showProgress() {
-    if (m_options.progressBar) {
-        writeTo(m_err, QStringLiteral("\r\x1b[K") + progressBar(m_progress));
-        m_barShown = true;
+    if (m_invocation.quiet || m_done)
+        return;
+    if (m_options.progressBar)
+        drawBar();
+    else
+        writeErr(progressLine(m_progress) + QLatin1Char('\n'));
+}
+
+void Tool::drawBar() {
+    m_tick.stop();
+    if (m_invocation.quiet || m_done || !m_options.progressBar || !m_engine.busy())
+        return;
+    const Progress &p = m_progress;
+    QString text;
+    double fraction = 0;
+    double stepLeft = 0;
+    if (p.upload) {
+        text = storingText(p.settingUp ? 0 : p.step, p.steps);
+        const int stored = p.acknowledged ? p.step : std::max(0, p.step - 1);
+        fraction = p.steps > 0 && !p.settingUp ? double(stored) / p.steps : 0.0;
     } else {
-        writeTo(m_err, progressLine(m_progress) + QLatin1Char('\n'));
+        const double before = p.step >= 1 && p.step - 1 < m_secondsBefore.size()
+                                  ? m_secondsBefore.at(p.step - 1)
+                                  : 0.0;
+        const double scale = m_options.limits.secondsScale;
+        double since = 0;
+        if (p.acknowledged || p.step < 1)
+            since = p.acknowledged ? std::numeric_limits<double>::infinity() : 0.0;
+        else if (scale > 0 && m_sentAt.isValid())
+            since = double(m_sentAt.elapsed()) / (1000.0 * scale);
+        const TimeLeft left = p.step < 1 ? timeLeftOfStep(0, 0, m_passSeconds, 0)
+                                         : timeLeftOfStep(before, p.seconds, m_passSeconds, since);
+        stepLeft = left.step;
+        fraction = left.fraction();
+        if (m_stopAsked)
+            text = tr("%1 · %2 left in step")
+                       .arg(stoppingText(p.step), durationText(shownSeconds(left.step)));
+        else
+            text = QStringLiteral("%1 · %2").arg(
+                runStepText(p.step, p.steps, p.pass, p.loop),
+                runTimeText(left, p.loop, static_cast<qint64>(std::llround(m_passSeconds))));
+    }
+    writeErr(QStringLiteral("\r\x1b[K") + progressBar(text, fraction, m_options.columns));
+    m_barShown = true;
+    // Again when the shown number of seconds drops by one.
+    const double scale = m_options.limits.secondsScale;
+    if (stepLeft > 0 && scale > 0) {
+        const double untilNext = stepLeft - double(shownSeconds(stepLeft) - 1);
+        const double ms = std::ceil(untilNext * 1000.0 * scale) + 1;
+        m_tick.start(int(std::clamp(ms, double(ShortestTickMs), 60000.0)));
     }
 }
 
-void Tool::clearBar() {
+void Tool::setColumns(int columns) {
+    if (columns <= 0 || columns == m_options.columns)
+        return;
+    m_options.columns = columns;
     if (m_barShown)
-        writeTo(m_err, QStringLiteral("\r\x1b[K"));
+        drawBar();
+}
+
+bool Tool::writeOut(const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    if (m_out.write(bytes) == bytes.size())
+        return true;
+    const auto *stream = qobject_cast<const StandardStream *>(&m_out);
+    if (stream && stream->readerGone()) {
+        // Whoever read the output has had enough (head, a closed pager): no word, as a SIGPIPE
+        // would end it, but nothing more is sent either.
+        finish(ExitReaderGone);
+    } else {
+        finish(ExitFailure, tr("cannot write standard output: %1").arg(m_out.errorString()));
+    }
+    return false;
+}
+
+void Tool::writeErr(const QString &text) {
+    // Standard error has nobody to tell when it fails.
+    m_err.write(text.toUtf8());
+}
+
+void Tool::clearBar() {
+    m_tick.stop();
+    if (m_barShown)
+        writeErr(QStringLiteral("\r\x1b[K"));
     m_barShown = false;
 }
 
 void Tool::say(const QString &message) {
     clearBar();
-    writeTo(m_err, QStringLiteral("kxctl: ") + message + QLatin1Char('\n'));
+    writeErr(QStringLiteral("kxctl: ") + message + QLatin1Char('\n'));
+}
+
+void Tool::inform(const QString &message) {
+    if (!m_invocation.quiet)
+        say(message);
 }
 
 void Tool::finish(int code, const QString &message) {
@@ -322,6 +502,7 @@ void Tool::finish(int code, const QString &message) {
     m_done = true;
     m_exitCode = code;
     m_limit.stop();
+    m_tick.stop();
     m_engine.close();
     m_link.close();
     if (!message.isEmpty())

@@ -19,6 +19,11 @@ struct TimeLeft {
 // up but whose reply has not come yet has no time left.
 TimeLeft timeLeft(const QList<int> &seconds, int step, double sinceSent);
 
+// The same from sums worked out once per pass, for a view redrawn every second: before is the
+// seconds of the steps ahead of the one in progress, stepSeconds its own, passSeconds the whole
+// pass's. Costs nothing that grows with the program.
+TimeLeft timeLeftOfStep(double before, double stepSeconds, double passSeconds, double sinceSent);
+
 // Whole seconds as an operator reads a countdown: 2.3 seconds left show as 3, nothing left as 0.
 qint64 shownSeconds(double seconds);
 
