@@ -1211,9 +1211,11 @@ void TestCli::monitorPrintsAFlood() {
         data[2] = static_cast<char>(i & 0xFF);
         cli.transport->inject(device, data, 30);
     }
-    QObject::connect(&cli.out, &QIODevice::bytesWritten, &cli.out, [&] {
-        if (cli.out.data().count('\n') == Count)
-            cli.tool->interrupt(SIGINT);
+    // The interrupt comes after whatever the last report set going in the event loop.
+    QObject::connect(cli.transport, &kx::Transport::inputReport, cli.transport, [&] {
+        if (cli.transport->reportsDelivered(device) == Count)
+            QMetaObject::invokeMethod(
+                cli.transport, [&] { cli.tool->interrupt(SIGINT); }, Qt::QueuedConnection);
     });
     QCOMPARE(cli.run({"monitor"}, 30000), int(ExitDone));
     const QStringList lines = cli.stdOut().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
