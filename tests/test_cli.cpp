@@ -218,6 +218,7 @@ private slots:
     void realProcessKeepsAnIgnoredInterrupt();
     void realProcessTwoSignalsInOneRead();
     void realProcessTwoSignalsWithAPendingReply();
+    void realProcessSpeaksTheWindowsLanguages();
 };
 
 // ---- command line ------------------------------------------------------------------------
@@ -1765,6 +1766,35 @@ void TestCli::realProcessTwoSignalsWithAPendingReply() {
     QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run ended at once\n")),
              qPrintable(kxctl.err));
     QVERIFY2(!kxctl.err.contains(QLatin1String("step 2 of 2")), qPrintable(kxctl.err));
+}
+
+void TestCli::realProcessSpeaksTheWindowsLanguages() {
+    // The window's translations, German among them, chosen by the environment as for the window.
+    ProgramFileOnDisk empty(programFile({Title, Heading}));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    {
+        Kxctl kxctl({"--simulate", "upload", empty.path}, env);
+        QCOMPARE(kxctl.finish(), int(ExitNoFile));
+        QCOMPARE(kxctl.err, QStringLiteral("kxctl: simulierter Controller (--simulate): nichts "
+                                           "erreicht ein USB-Gerät\n"
+                                           "kxctl: %1 hat keine Schrittzeilen; nichts wurde "
+                                           "gesendet\n")
+                                .arg(empty.path));
+    }
+    {
+        Kxctl kxctl({"test-step", "--pwr", "3"}, env);
+        QCOMPARE(kxctl.finish(), int(ExitUsage));
+        QCOMPARE(kxctl.err, QStringLiteral("kxctl test-step: unbekannte Option --pwr\n"
+                                           "kxctl test-step --help zeigt seine Optionen.\n"));
+    }
+    // Without a language of its own, English.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    Kxctl kxctl({"test-step", "--pwr", "3"}, env);
+    QCOMPARE(kxctl.finish(), int(ExitUsage));
+    QVERIFY2(kxctl.err.startsWith(QLatin1String("kxctl test-step: unknown option --pwr\n")),
+             qPrintable(kxctl.err));
 }
 
 QTEST_MAIN(TestCli)

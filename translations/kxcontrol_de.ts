@@ -171,6 +171,257 @@
     </message>
 </context>
 <context>
+    <name>Kxctl</name>
+    <message>
+        <source>kxctl --help lists the commands.</source>
+        <translation>kxctl --help zeigt die Befehle.</translation>
+    </message>
+    <message>
+        <source>%1 --help shows its options.</source>
+        <translation>%1 --help zeigt seine Optionen.</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>--power must be 25, 50, 75 or 100, not %1</source>
+        <translation>--power muss 25, 50, 75 oder 100 sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--time must be 1 to 45 whole seconds, not %1</source>
+        <translation>--time muss 1 bis 45 ganze Sekunden sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--direction must be cw or ccw, not %1</source>
+        <translation>--direction muss cw oder ccw sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--frequency must be 1 to 40 whole hertz, not %1</source>
+        <translation>--frequency muss 1 bis 40 ganze Hertz sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--channels must be four characters 0 or 1, channel 1 first (1111 for all four), not %1</source>
+        <translation>--channels muss vier Zeichen 0 oder 1 sein, Kanal 1 zuerst (1111 für alle vier), nicht %1</translation>
+    </message>
+    <message>
+        <source>help takes one command</source>
+        <translation>help nimmt einen Befehl</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>unbekannter Befehl „%1“</translation>
+    </message>
+    <message>
+        <source>--device does not apply: the list shows every controller</source>
+        <translation>--device passt hier nicht: die Liste zeigt jeden Controller</translation>
+    </message>
+    <message>
+        <source>--device is given more than once</source>
+        <translation>--device ist mehr als einmal angegeben</translation>
+    </message>
+    <message>
+        <source>--device needs a device node</source>
+        <translation>--device braucht einen Geräteknoten</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>MINUTES must be 10 to 60 whole minutes, not &quot;%1&quot;</source>
+        <translation>MINUTES muss 10 bis 60 ganze Minuten sein, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>FILE is empty</source>
+        <translation>FILE ist leer</translation>
+    </message>
+    <message>
+        <source>cannot write standard output: %1</source>
+        <translation>kann nicht in die Standardausgabe schreiben: %1</translation>
+    </message>
+    <message>
+        <source>simulated controller (--simulate): nothing reaches a USB device</source>
+        <translation>simulierter Controller (--simulate): nichts erreicht ein USB-Gerät</translation>
+    </message>
+    <message>
+        <source>no controller is attached (USB 04d8:fef3)</source>
+        <translation>kein Controller ist angeschlossen (USB 04d8:fef3)</translation>
+    </message>
+    <message>
+        <source>%1 is not an attached controller; kxctl list shows them</source>
+        <translation>%1 ist kein angeschlossener Controller; kxctl list zeigt sie</translation>
+    </message>
+    <message>
+        <source>pass %1: </source>
+        <translation>Durchlauf %1: </translation>
+    </message>
+    <message>
+        <source>Set Up sent</source>
+        <translation>„Set Up“ gesendet</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 stored</source>
+        <translation>Schritt %1 von %2 gespeichert</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 sent</source>
+        <translation>Schritt %1 von %2 gesendet</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 done</source>
+        <translation>Schritt %1 von %2 fertig</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 sent (%3 s)</source>
+        <translation>Schritt %1 von %2 gesendet (%3 s)</translation>
+    </message>
+    <message>
+        <source>%1 %, %2 s, %3, %4 Hz, channels %5</source>
+        <translation>%1 %, %2 s, %3, %4 Hz, Kanäle %5</translation>
+    </message>
+    <message>
+        <source>clockwise</source>
+        <translation>im Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>counter-clockwise</source>
+        <translation>gegen den Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>The controller did not answer %1 within %2 s.</source>
+        <translation>Der Controller hat auf %1 nicht innerhalb von %2 s geantwortet.</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>kann %1 nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>%1 has no step lines; nothing was sent</source>
+        <translation>%1 hat keine Schrittzeilen; nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>these lines of %1 would be passed over or sent with a value out of range:</source>
+        <translation>diese Zeilen von %1 würden übergangen oder mit einem Wert außerhalb des Bereichs gesendet:</translation>
+    </message>
+    <message>
+        <source>%1 has %2 steps; a program holds at most %3 (the window&apos;s Save Step stops there)</source>
+        <translation>%1 hat %2 Schritte; ein Programm hat höchstens %3 (dort hört „Save Step“ des Fensters auf)</translation>
+    </message>
+    <message>
+        <source>nothing was sent; --force sends the program as it is</source>
+        <translation>nichts wurde gesendet; --force sendet das Programm, wie es ist</translation>
+    </message>
+    <message>
+        <source>sent as it is (--force)</source>
+        <translation>gesendet, wie es ist (--force)</translation>
+    </message>
+    <message>
+        <source>the controller ran the step</source>
+        <translation>der Controller hat den Schritt ausgeführt</translation>
+    </message>
+    <message>
+        <source>the step</source>
+        <translation>den Schritt</translation>
+    </message>
+    <message>
+        <source>step sent to %1: %2</source>
+        <translation>Schritt an %1 gesendet: %2</translation>
+    </message>
+    <message>
+        <source>Master Time Set</source>
+        <translation>Gesamtlaufzeit gesetzt</translation>
+    </message>
+    <message>
+        <source>the Set RunTime command</source>
+        <translation>den Befehl „Set RunTime“</translation>
+    </message>
+    <message>
+        <source>master run time of %1 minutes (count %2) sent to %3</source>
+        <translation>Gesamtlaufzeit von %1 Minuten (Zählwert %2) an %3 gesendet</translation>
+    </message>
+    <message>
+        <source>monitoring %1; Ctrl+C ends</source>
+        <translation>%1 wird beobachtet; Strg+C beendet</translation>
+    </message>
+    <message>
+        <source>the simulated controller only answers reports, and monitor sends none: nothing will be shown</source>
+        <translation>der simulierte Controller antwortet nur auf Reports, und monitor sendet keine: es wird nichts gezeigt</translation>
+    </message>
+    <message>
+        <source>running %1 on %2 in a loop; Ctrl+C stops</source>
+        <translation>%1 wird auf %2 in einer Schleife abgespielt; Strg+C hält an</translation>
+    </message>
+    <message>
+        <source>running %1 on %2</source>
+        <translation>%1 wird auf %2 abgespielt</translation>
+    </message>
+    <message>
+        <source>uploading %1 to %2</source>
+        <translation>%1 wird auf %2 hochgeladen</translation>
+    </message>
+    <message>
+        <source>The controller was unplugged.</source>
+        <translation>Der Controller wurde abgezogen.</translation>
+    </message>
+    <message>
+        <source>stopping after the step in progress (Ctrl+C again ends at once)</source>
+        <translation>Halt nach dem laufenden Schritt (Strg+C noch einmal beendet sofort)</translation>
+    </message>
+    <message>
+        <source>an upload goes on to its last step (Ctrl+C again ends it at once, with part of the program stored)</source>
+        <translation>ein Hochladen läuft bis zu seinem letzten Schritt weiter (Strg+C noch einmal beendet es sofort, mit einem Teil des Programms gespeichert)</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>unterbrochen</translation>
+    </message>
+    <message>
+        <source>uploaded %1 steps</source>
+        <translation>%1 Schritte hochgeladen</translation>
+    </message>
+    <message>
+        <source>run done: %1 steps, %2 passes</source>
+        <translation>Abspielen fertig: %1 Schritte, %2 Durchläufe</translation>
+    </message>
+    <message>
+        <source>run done: %1 steps</source>
+        <translation>Abspielen fertig: %1 Schritte</translation>
+    </message>
+    <message>
+        <source>run ended at once</source>
+        <translation>Abspielen sofort beendet</translation>
+    </message>
+    <message>
+        <source>stopped after step %1 of %2 in pass %3</source>
+        <translation>angehalten nach Schritt %1 von %2 in Durchlauf %3</translation>
+    </message>
+    <message>
+        <source>stopped after step %1 of %2</source>
+        <translation>angehalten nach Schritt %1 von %2</translation>
+    </message>
+    <message>
+        <source>upload ended at once after %1 of %2 steps</source>
+        <translation>Hochladen sofort beendet nach %1 von %2 Schritten</translation>
+    </message>
+    <message>
+        <source>%1 · %2 left in step</source>
+        <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
     <name>MainForm</name>
     <message>
         <source>KX Control Files (*.kxc)</source>

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "cli/exit_status.h"
+#include "cli/texts.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -11,11 +12,6 @@
 namespace kx::cli {
 
 namespace {
-
-// The texts' translation context.
-struct Kxctl {
-    Q_DECLARE_TR_FUNCTIONS(Kxctl)
-};
 
 constexpr qsizetype LongestShownValue = 80;
 

@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/signal_watch.h"
 #include "cli/standard_stream.h"
+#include "cli/texts.h"
 #include "cli/tool.h"
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-// The texts' translation context.
-struct Kxctl {
-    Q_DECLARE_TR_FUNCTIONS(Kxctl)
-};
+using kx::cli::Kxctl;
 
 // The width of the terminal on standard error; 0 when it tells none.
 int terminalColumns() {

@@ -1,5 +1,7 @@
 #include "cli/report_text.h"
 
+#include "cli/texts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,23 +40,21 @@ QString monitorLine(const QDateTime &when, const ReportBuffer &inbuf) {
 namespace {
 
 QString passPrefix(const Progress &p) {
-    return p.loop ? QStringLiteral("pass %1: ").arg(p.pass) : QString();
+    return p.loop ? Kxctl::tr("pass %1: ").arg(p.pass) : QString();
 }
 
 } // namespace
 
 QString progressLine(const Progress &p) {
     if (p.settingUp)
-        return QStringLiteral("Set Up sent");
+        return Kxctl::tr("Set Up sent");
     if (p.upload)
-        return QStringLiteral("step %1 of %2 %3")
-            .arg(p.step)
-            .arg(p.steps)
-            .arg(p.acknowledged ? QStringLiteral("stored") : QStringLiteral("sent"));
+        return p.acknowledged ? Kxctl::tr("step %1 of %2 stored").arg(p.step).arg(p.steps)
+                              : Kxctl::tr("step %1 of %2 sent").arg(p.step).arg(p.steps);
     if (p.acknowledged)
-        return passPrefix(p) + QStringLiteral("step %1 of %2 done").arg(p.step).arg(p.steps);
+        return passPrefix(p) + Kxctl::tr("step %1 of %2 done").arg(p.step).arg(p.steps);
     return passPrefix(p) +
-           QStringLiteral("step %1 of %2 sent (%3 s)").arg(p.step).arg(p.steps).arg(p.seconds);
+           Kxctl::tr("step %1 of %2 sent (%3 s)").arg(p.step).arg(p.steps).arg(p.seconds);
 }
 
 QString progressBar(const QString &text, double fraction, int columns) {

@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/signal_watch.h"
 #include "cli/standard_stream.h"
+#include "cli/texts.h"
 #include "commands/report.h"
 #include "program/line_reader.h"
 #include "program/program_check.h"
@@ -27,10 +28,10 @@ QString settingsText(const Settings &s) {
     QString channels;
     for (bool on : s.channels)
         channels += on ? QLatin1Char('1') : QLatin1Char('0');
-    return Tool::tr("%1 %, %2 s, %3, %4 Hz, channels %5")
+    return Kxctl::tr("%1 %, %2 s, %3, %4 Hz, channels %5")
         .arg(s.powerCode * 25)
         .arg(s.seconds)
-        .arg(s.direction == 0 ? Tool::tr("clockwise") : Tool::tr("counter-clockwise"))
+        .arg(s.direction == 0 ? Kxctl::tr("clockwise") : Kxctl::tr("counter-clockwise"))
         .arg(s.frequency)
         .arg(channels);
 }
@@ -51,7 +52,7 @@ Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options option
     m_limit.setTimerType(Qt::PreciseTimer);
     connect(&m_limit, &QTimer::timeout, this, [this] {
         finish(ExitNoReply,
-               tr("The controller did not answer %1 within %2 s.")
+               Kxctl::tr("The controller did not answer %1 within %2 s.")
                    .arg(m_awaitedWhat, secondsText(std::chrono::milliseconds(m_limit.interval()))));
     });
     m_tick.setSingleShot(true);
@@ -107,21 +108,21 @@ bool Tool::readProgram() {
     // waiting for a writer.
     const ProgramFileRead read = readProgramFile(m_invocation.file);
     if (read.result != ProgramFileRead::Result::Read) {
-        finish(ExitNoFile, tr("cannot read %1: %2").arg(path, programFileReadProblem(read)));
+        finish(ExitNoFile, Kxctl::tr("cannot read %1: %2").arg(path, programFileReadProblem(read)));
         return false;
     }
     // As Open makes the program text of a file: its lines joined by CR LF.
     m_program = programTextOfFile(read.bytes);
     const qsizetype steps = programSteps(m_program).size();
     if (steps == 0) {
-        finish(ExitNoFile, tr("%1 has no step lines; nothing was sent").arg(path));
+        finish(ExitNoFile, Kxctl::tr("%1 has no step lines; nothing was sent").arg(path));
         return false;
     }
     // What the window asks about before it sends.
     bool refused = false;
     const QList<LineProblem> problems = checkProgram(m_program);
     if (!problems.isEmpty()) {
-        say(tr("these lines of %1 would be passed over or sent with a value out of range:")
+        say(Kxctl::tr("these lines of %1 would be passed over or sent with a value out of range:")
                 .arg(path));
         for (const QString &line : describeProblems(problems).split(QLatin1Char('\n')))
             writeErr(QStringLiteral("  ") + line + QLatin1Char('\n'));
@@ -129,7 +130,8 @@ bool Tool::readProgram() {
     }
     const bool upload = m_invocation.command == Command::Upload;
     if (upload && steps > MaxProgramSteps) {
-        say(tr("%1 has %2 steps; a program holds at most %3 (the window's Save Step stops there)")
+        say(Kxctl::tr(
+                "%1 has %2 steps; a program holds at most %3 (the window's Save Step stops there)")
                 .arg(path)
                 .arg(steps)
                 .arg(MaxProgramSteps));
@@ -137,10 +139,10 @@ bool Tool::readProgram() {
     }
     if (refused) {
         if (!m_invocation.force) {
-            finish(ExitRefused, tr("nothing was sent; --force sends the program as it is"));
+            finish(ExitRefused, Kxctl::tr("nothing was sent; --force sends the program as it is"));
             return false;
         }
-        say(tr("sent as it is (--force)"));
+        say(Kxctl::tr("sent as it is (--force)"));
     }
     m_progress.upload = upload;
     m_progress.loop = m_invocation.loop;
@@ -165,8 +167,8 @@ void Tool::onListed() {
         for (const ControllerEntry &e : entries)
             if (!e.accessible)
                 say(accessAdvice(e.node));
-        finish(code,
-               entries.isEmpty() ? tr("no controller is attached (USB 04d8:fef3)") : QString());
+        finish(code, entries.isEmpty() ? Kxctl::tr("no controller is attached (USB 04d8:fef3)")
+                                       : QString());
         return;
     }
     const Choice choice = chooseController(entries, m_invocation.device);
@@ -189,38 +191,39 @@ void Tool::begin() {
             std::chrono::milliseconds(static_cast<long long>(
                 1000.0 * m_invocation.settings.seconds * m_options.limits.secondsScale)) +
             m_options.limits.grace;
-        m_awaitedDone = tr("the controller ran the step");
-        m_awaitedWhat = tr("the step");
-        sendAndAwait(
-            cmd::RunStep, limit,
-            tr("step sent to %1: %2").arg(m_link.node(), settingsText(m_invocation.settings)));
+        m_awaitedDone = Kxctl::tr("the controller ran the step");
+        m_awaitedWhat = Kxctl::tr("the step");
+        sendAndAwait(cmd::RunStep, limit,
+                     Kxctl::tr("step sent to %1: %2")
+                         .arg(m_link.node(), settingsText(m_invocation.settings)));
         break;
     }
     case Command::SetRuntime:
         encodeRunTime(m_outbuf, m_invocation.minutes);
-        m_awaitedDone = tr("Master Time Set");
-        m_awaitedWhat = tr("the Set RunTime command");
+        m_awaitedDone = Kxctl::tr("Master Time Set");
+        m_awaitedWhat = Kxctl::tr("the Set RunTime command");
         sendAndAwait(cmd::SetRunTime, m_options.limits.grace,
-                     tr("master run time of %1 minutes (count %2) sent to %3")
+                     Kxctl::tr("master run time of %1 minutes (count %2) sent to %3")
                          .arg(m_invocation.minutes)
                          .arg(runTimeCount(m_invocation.minutes))
                          .arg(m_link.node()));
         break;
     case Command::Monitor:
-        inform(tr("monitoring %1; Ctrl+C ends").arg(m_link.node()));
+        inform(Kxctl::tr("monitoring %1; Ctrl+C ends").arg(m_link.node()));
         if (m_invocation.simulate)
-            say(tr("the simulated controller only answers reports, and monitor sends none: "
-                   "nothing will be shown"));
+            say(Kxctl::tr("the simulated controller only answers reports, and monitor sends none: "
+                          "nothing will be shown"));
         break;
     case Command::Run:
-        inform(m_invocation.loop
-                   ? tr("running %1 on %2 in a loop; Ctrl+C stops")
-                         .arg(shownValue(m_invocation.file), m_link.node())
-                   : tr("running %1 on %2").arg(shownValue(m_invocation.file), m_link.node()));
+        inform(
+            m_invocation.loop
+                ? Kxctl::tr("running %1 on %2 in a loop; Ctrl+C stops")
+                      .arg(shownValue(m_invocation.file), m_link.node())
+                : Kxctl::tr("running %1 on %2").arg(shownValue(m_invocation.file), m_link.node()));
         m_engine.startRun(m_program);
         break;
     case Command::Upload:
-        inform(tr("uploading %1 to %2").arg(shownValue(m_invocation.file), m_link.node()));
+        inform(Kxctl::tr("uploading %1 to %2").arg(shownValue(m_invocation.file), m_link.node()));
         m_engine.startUpload(m_program);
         break;
     }
@@ -288,7 +291,7 @@ void Tool::onUnplugged() {
     if (m_engine.busy())
         m_engine.unplugged(); // finished follows
     else
-        finish(ExitUnplugged, tr("The controller was unplugged."));
+        finish(ExitUnplugged, Kxctl::tr("The controller was unplugged."));
 }
 
 void Tool::interrupt(int signal) {
@@ -301,10 +304,11 @@ void Tool::interrupt(int signal) {
             return; // the second is caught already and follows at once
         clearBar();
         if (m_engine.kind() == ProgramEngine::Kind::Run)
-            say(tr("stopping after the step in progress (Ctrl+C again ends at once)"));
+            say(Kxctl::tr("stopping after the step in progress (Ctrl+C again ends at once)"));
         else
-            say(tr("an upload goes on to its last step (Ctrl+C again ends it at once, with part "
-                   "of the program stored)"));
+            say(Kxctl::tr(
+                "an upload goes on to its last step (Ctrl+C again ends it at once, with part "
+                "of the program stored)"));
         drawBar();
         return;
     }
@@ -317,7 +321,7 @@ void Tool::interrupt(int signal) {
         m_engine.close(); // finished(Closed) follows at once
         return;
     }
-    finish(ExitSignalBase + signal, tr("interrupted"));
+    finish(ExitSignalBase + signal, Kxctl::tr("interrupted"));
 }
 
 void Tool::onEngineFinished(ProgramEngine::End end) {
@@ -328,30 +332,32 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
     switch (end) {
     case End::Done:
         if (upload)
-            finish(ExitDone, quiet ? QString() : tr("uploaded %1 steps").arg(m_progress.steps));
+            finish(ExitDone,
+                   quiet ? QString() : Kxctl::tr("uploaded %1 steps").arg(m_progress.steps));
         else if (quiet)
             finish(ExitDone);
         else if (m_progress.pass > 1)
-            finish(ExitDone,
-                   tr("run done: %1 steps, %2 passes").arg(m_progress.steps).arg(m_progress.pass));
+            finish(ExitDone, Kxctl::tr("run done: %1 steps, %2 passes")
+                                 .arg(m_progress.steps)
+                                 .arg(m_progress.pass));
         else
-            finish(ExitDone, tr("run done: %1 steps").arg(m_progress.steps));
+            finish(ExitDone, Kxctl::tr("run done: %1 steps").arg(m_progress.steps));
         break;
     case End::Stopped:
         if (m_options.watchSignals && interruptsSoFar() >= 2) {
             // The second interrupt came with the reply, before its own event: the run ends at
             // once all the same (nothing more was sent either way).
-            finish(ExitSignalBase + SignalWatch::lastCaught(), tr("run ended at once"));
+            finish(ExitSignalBase + SignalWatch::lastCaught(), Kxctl::tr("run ended at once"));
             break;
         }
-        finish(ExitDone,
-               quiet ? QString()
-               : m_invocation.loop
-                   ? tr("stopped after step %1 of %2 in pass %3")
-                         .arg(m_progress.step)
-                         .arg(m_progress.steps)
-                         .arg(m_progress.pass)
-                   : tr("stopped after step %1 of %2").arg(m_progress.step).arg(m_progress.steps));
+        finish(ExitDone, quiet               ? QString()
+                         : m_invocation.loop ? Kxctl::tr("stopped after step %1 of %2 in pass %3")
+                                                   .arg(m_progress.step)
+                                                   .arg(m_progress.steps)
+                                                   .arg(m_progress.pass)
+                                             : Kxctl::tr("stopped after step %1 of %2")
+                                                   .arg(m_progress.step)
+                                                   .arg(m_progress.steps));
         break;
     case End::TimedOut:
         finish(ExitNoReply, message);
@@ -363,11 +369,11 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
         if (m_signal == 0)
             break; // closed by finish() itself
         finish(ExitSignalBase + m_signal,
-               upload ? tr("upload ended at once after %1 of %2 steps")
+               upload ? Kxctl::tr("upload ended at once after %1 of %2 steps")
                             .arg(m_progress.acknowledged ? m_progress.step
                                                          : std::max(0, m_progress.step - 1))
                             .arg(m_progress.steps)
-                      : tr("run ended at once"));
+                      : Kxctl::tr("run ended at once"));
         break;
     case End::SaveFailed:
         finish(ExitFailure, message);
@@ -433,7 +439,7 @@ void Tool::drawBar() {
         stepLeft = left.step;
         fraction = left.fraction();
         if (m_stopAsked)
-            text = tr("%1 · %2 left in step")
+            text = Kxctl::tr("%1 · %2 left in step")
                        .arg(stoppingText(p.step), durationText(shownSeconds(left.step)));
         else
             text = QStringLiteral("%1 · %2").arg(
@@ -469,7 +475,7 @@ bool Tool::writeOut(const QString &text) {
         // would end it, but nothing more is sent either.
         finish(ExitReaderGone);
     } else {
-        finish(ExitFailure, tr("cannot write standard output: %1").arg(m_out.errorString()));
+        finish(ExitFailure, Kxctl::tr("cannot write standard output: %1").arg(m_out.errorString()));
     }
     return false;
 }
