@@ -90,6 +90,13 @@ for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1 fonts-dejavu-
     fonts-dejavu-extra; do
     has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
 done
+recommends=$(field Recommends)
+echo "      Recommends: $recommends"
+# bash-completion loads kxctl's completion; udev applies the rule.
+for p in udev bash-completion; do
+    printf '%s\n' "$recommends" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | grep -qx "$p" &&
+        ok "recommends $p" || bad "Recommends lacks $p"
+done
 
 # --- file list and modes ----------------------------------------------------------------------
 expected=$(
