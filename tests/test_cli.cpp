@@ -1789,6 +1789,17 @@ void TestCli::realProcessSpeaksTheWindowsLanguages() {
         QCOMPARE(kxctl.err, QStringLiteral("kxctl test-step: unbekannte Option --pwr\n"
                                            "kxctl test-step --help zeigt seine Optionen.\n"));
     }
+    {
+        // The help too; data on standard output would not change, help is text for people.
+        Kxctl kxctl({"run", "--help"}, env);
+        QCOMPARE(kxctl.finish(), 0);
+        QVERIFY2(kxctl.out.startsWith(QStringLiteral("Aufruf: kxctl run FILE [--loop] [--force]\n\n"
+                                                     "Spielt eine Programmdatei (.kxc)")),
+                 qPrintable(kxctl.out));
+        QVERIFY2(
+            kxctl.out.contains(QStringLiteral("  --force          Sendet das Programm, obwohl")),
+            qPrintable(kxctl.out));
+    }
     // Without a language of its own, English.
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     Kxctl kxctl({"test-step", "--pwr", "3"}, env);

@@ -420,6 +420,228 @@
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
     </message>
+    <message>
+        <source>the attached controllers and whether you may open them</source>
+        <translation>die angeschlossenen Controller und ob Sie sie öffnen dürfen</translation>
+    </message>
+    <message>
+        <source>Lists every attached controller: its device node and whether this user may open it
+(&quot;usable&quot; or &quot;no access&quot;), one per line, the two separated by a tab. For a node you may
+not open, standard error says how to get access. Exit status 0 when at least one
+controller is usable, 4 when all refuse you, 3 when none is attached.</source>
+        <translation>Listet jeden angeschlossenen Controller: seinen Geräteknoten und ob dieser Benutzer ihn
+öffnen darf (&quot;usable&quot; oder &quot;no access&quot;), einen je Zeile, beides durch einen Tabulator
+getrennt. Für einen Knoten, den Sie nicht öffnen dürfen, sagt die Standardfehlerausgabe,
+wie Sie Zugriff bekommen. Status 0, wenn wenigstens ein Controller nutzbar ist, 4, wenn
+alle Sie abweisen, 3, wenn keiner angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>runs one step with the given settings once</source>
+        <translation>führt einen Schritt mit den angegebenen Einstellungen einmal aus</translation>
+    </message>
+    <message>
+        <source>Sends one Run Step report with these settings, exactly as the window&apos;s Test Step does,
+and waits for the controller&apos;s reply that the step has run: at most the step&apos;s seconds
+plus 10 s (exit status 5 when it does not come). Settings not given are the window&apos;s
+defaults: 25 %, 5 s, clockwise, 20 Hz, all four channels on. A value out of range is
+refused and nothing is sent.</source>
+        <translation>Sendet einen Run-Step-Report mit diesen Einstellungen, genau wie „Test Step“ im Fenster,
+und wartet auf die Antwort des Controllers, dass der Schritt gelaufen ist: höchstens die
+Sekunden des Schritts plus 10 s (Status 5, wenn sie nicht kommt). Nicht angegebene
+Einstellungen sind die Vorgaben des Fensters: 25 %, 5 s, im Uhrzeigersinn, 20 Hz, alle
+vier Kanäle an. Ein Wert außerhalb des Bereichs wird abgewiesen, und nichts wird gesendet.</translation>
+    </message>
+    <message>
+        <source>sets the controller&apos;s master run time in minutes</source>
+        <translation>setzt die Gesamtlaufzeit des Controllers in Minuten</translation>
+    </message>
+    <message>
+        <source>Sets the controller&apos;s master run time, 10 to 60 whole minutes, as the window&apos;s Set
+RunTime does (the minutes times 1.7, rounded to the nearest whole number, halves to the
+even one), and waits at most 10 s for the controller&apos;s reply &quot;Master Time Set&quot;.</source>
+        <translation>Setzt die Gesamtlaufzeit des Controllers, 10 bis 60 ganze Minuten, wie „Set RunTime“ im
+Fenster (die Minuten mal 1,7, auf die nächste ganze Zahl gerundet, Hälften zur geraden),
+und wartet höchstens 10 s auf die Antwort „Master Time Set“ des Controllers.</translation>
+    </message>
+    <message>
+        <source>plays a .kxc program step by step</source>
+        <translation>spielt ein .kxc-Programm Schritt für Schritt ab</translation>
+    </message>
+    <message>
+        <source>Plays a program file (.kxc) on the controller as the window&apos;s Run File does: one Run
+Step report per step line, each sent once the controller has acknowledged the one
+before. A reply may take the step&apos;s seconds plus 10 s. Progress goes to standard error:
+one line redrawn on a terminal, with the time left in the step and the pass, plain lines
+otherwise. Ctrl+C, SIGTERM or SIGHUP stops after the step in progress, as Stop does; a
+second one ends at once and sends nothing more.
+
+FILE is read as the window opens a file: a regular file of at most 16 MB (status 7
+otherwise, and for a file without step lines). Lines the window would ask about before
+sending (too few fields, a field out of range) are listed on standard error and nothing
+is sent (status 8), unless --force sends them as the window&apos;s Send anyway does.</source>
+        <translation>Spielt eine Programmdatei (.kxc) auf dem Controller ab wie „Run File“ im Fenster: ein
+Run-Step-Report je Schrittzeile, jeder gesendet, sobald der Controller den vorigen
+bestätigt hat. Eine Antwort darf die Sekunden des Schritts plus 10 s dauern. Der
+Fortschritt geht in die Standardfehlerausgabe: auf einem Terminal eine neu gezeichnete
+Zeile mit der restlichen Zeit im Schritt und im Durchlauf, sonst einfache Zeilen. Strg+C,
+SIGTERM oder SIGHUP hält nach dem laufenden Schritt an, wie „Stop“; ein zweites beendet
+sofort und sendet nichts mehr.
+
+FILE wird gelesen, wie das Fenster eine Datei öffnet: eine gewöhnliche Datei von höchstens
+16 MB (sonst Status 7, ebenso für eine Datei ohne Schrittzeilen). Zeilen, nach denen das
+Fenster vor dem Senden fragen würde (zu wenige Felder, ein Feld außerhalb des Bereichs),
+werden in der Standardfehlerausgabe aufgeführt, und nichts wird gesendet (Status 8), es
+sei denn, --force sendet sie wie „Trotzdem senden“ im Fenster.</translation>
+    </message>
+    <message>
+        <source>stores a .kxc program in the controller</source>
+        <translation>speichert ein .kxc-Programm im Controller</translation>
+    </message>
+    <message>
+        <source>Stores a program file (.kxc) in the controller as the window&apos;s Upload current file
+does: a Set Up report, then one Store Step report per step line, the last one marked as
+the last step, each acknowledged before the next (at most 10 s each). Progress goes to
+standard error. An upload is not stopped halfway by a first Ctrl+C; a second one ends it
+at once and leaves the controller with part of the program.
+
+FILE is read and checked as for run; a program of more than 100 steps is not sent
+either (status 8) unless --force is given.</source>
+        <translation>Speichert eine Programmdatei (.kxc) im Controller wie „Upload current file“ im Fenster:
+ein Set-Up-Report, dann ein Store-Step-Report je Schrittzeile, der letzte als letzter
+Schritt markiert, jeder vor dem nächsten bestätigt (höchstens 10 s je Report). Der
+Fortschritt geht in die Standardfehlerausgabe. Ein erstes Strg+C hält ein Hochladen nicht
+auf halbem Weg an; ein zweites beendet es sofort und lässt dem Controller einen Teil des
+Programms.
+
+FILE wird gelesen und geprüft wie bei run; ein Programm mit mehr als 100 Schritten wird
+ebenfalls nicht gesendet (Status 8), es sei denn, --force ist angegeben.</translation>
+    </message>
+    <message>
+        <source>prints every report from the controller until interrupted</source>
+        <translation>gibt jeden Report des Controllers aus, bis es unterbrochen wird</translation>
+    </message>
+    <message>
+        <source>Prints every input report from the controller on standard output, one line each: the
+local time with milliseconds, the eight data bytes in hexadecimal and what the reply
+means. Sends nothing. Every report that reaches kxctl is printed, however fast they
+come. Ends with status 0 on Ctrl+C, SIGTERM or SIGHUP, 6 when the controller is
+unplugged. The simulated controller (--simulate) sends no report of its own.</source>
+        <translation>Gibt jeden Eingabe-Report des Controllers auf der Standardausgabe aus, eine Zeile je
+Report: die Ortszeit mit Millisekunden, die acht Datenbytes hexadezimal und was die
+Antwort bedeutet. Sendet nichts. Jeder Report, der kxctl erreicht, wird ausgegeben, wie
+schnell sie auch kommen. Endet mit Status 0 bei Strg+C, SIGTERM oder SIGHUP, mit 6, wenn
+der Controller abgezogen wird. Der simulierte Controller (--simulate) sendet keine
+eigenen Reports.</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>Zeigt diese Hilfe.</translation>
+    </message>
+    <message>
+        <source>The controller at this device node (kxctl list shows them); without it, the first usable one in the order of kxctl list.</source>
+        <translation>Der Controller an diesem Geräteknoten (kxctl list zeigt sie); ohne die Option der erste nutzbare in der Reihenfolge von kxctl list.</translation>
+    </message>
+    <message>
+        <source>Try-out mode: a simulated controller inside kxctl, in real time; nothing reaches a USB device.</source>
+        <translation>Ausprobiermodus: ein simulierter Controller in kxctl, in Echtzeit; nichts erreicht ein USB-Gerät.</translation>
+    </message>
+    <message>
+        <source>No progress and no word on success; what is wrong is still said.</source>
+        <translation>Kein Fortschritt und kein Wort bei Erfolg; was falsch ist, wird trotzdem gesagt.</translation>
+    </message>
+    <message>
+        <source>Shows the version.</source>
+        <translation>Zeigt die Version.</translation>
+    </message>
+    <message>
+        <source>Sends the program though lines of it would be passed over or sent with a value out of range (or an upload has more than 100 steps), as the window&apos;s Send anyway does.</source>
+        <translation>Sendet das Programm, obwohl Zeilen davon übergangen oder mit einem Wert außerhalb des Bereichs gesendet würden (oder ein Hochladen mehr als 100 Schritte hat), wie „Trotzdem senden“ im Fenster.</translation>
+    </message>
+    <message>
+        <source>The list as a JSON array of objects {&quot;node&quot;, &quot;access&quot;, &quot;fix&quot;}.</source>
+        <translation>Die Liste als JSON-Array von Objekten {&quot;node&quot;, &quot;access&quot;, &quot;fix&quot;}.</translation>
+    </message>
+    <message>
+        <source>Power in percent: 25, 50, 75 or 100 (default 25).</source>
+        <translation>Leistung in Prozent: 25, 50, 75 oder 100 (Vorgabe 25).</translation>
+    </message>
+    <message>
+        <source>Duration in whole seconds, 1 to 45 (default 5).</source>
+        <translation>Dauer in ganzen Sekunden, 1 bis 45 (Vorgabe 5).</translation>
+    </message>
+    <message>
+        <source>Frequency in whole hertz, 1 to 40 (default 20).</source>
+        <translation>Frequenz in ganzen Hertz, 1 bis 40 (Vorgabe 20).</translation>
+    </message>
+    <message>
+        <source>Four characters 1 (on) or 0 (off), channel 1 first (default 1111).</source>
+        <translation>Vier Zeichen 1 (an) oder 0 (aus), Kanal 1 zuerst (Vorgabe 1111).</translation>
+    </message>
+    <message>
+        <source>The master run time, 10 to 60 whole minutes.</source>
+        <translation>Die Gesamtlaufzeit, 10 bis 60 ganze Minuten.</translation>
+    </message>
+    <message>
+        <source>The program file.</source>
+        <translation>Die Programmdatei.</translation>
+    </message>
+    <message>
+        <source>Starts over after the last step, until stopped (Ctrl+C or SIGTERM).</source>
+        <translation>Beginnt nach dem letzten Schritt von vorn, bis es angehalten wird (Strg+C oder SIGTERM).</translation>
+    </message>
+    <message>
+        <source>Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]</source>
+        <translation>Aufruf: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]</translation>
+    </message>
+    <message>
+        <source>the options of a command, as kxctl COMMAND --help</source>
+        <translation>die Optionen eines Befehls, wie kxctl COMMAND --help</translation>
+    </message>
+    <message>
+        <source>
+SIGHUP counts as SIGTERM.
+
+Exit status: 0 done; 1 another failure (standard output cannot be written); 2 bad
+arguments; 3 no controller; 4 no access to the controller; 5 no reply in time; 6 the
+controller was unplugged during the command; 7 the file could not be read or has no
+step lines; 8 the program was not sent: lines out of range, or more than 100 steps to
+upload (--force sends it); 130 (143, 129) ended at once by a second Ctrl+C (SIGTERM,
+SIGHUP); 141 standard output&apos;s reader went away (kxctl ends without a word).
+</source>
+        <translation>
+SIGHUP zählt als SIGTERM.
+
+Status: 0 fertig; 1 ein anderer Fehler (die Standardausgabe kann nicht geschrieben werden);
+2 falsche Argumente; 3 kein Controller; 4 kein Zugriff auf den Controller; 5 keine Antwort
+in der Zeit; 6 der Controller wurde während des Befehls abgezogen; 7 die Datei konnte nicht
+gelesen werden oder hat keine Schrittzeilen; 8 das Programm wurde nicht gesendet: Zeilen
+außerhalb des Bereichs oder mehr als 100 Schritte zum Hochladen (--force sendet es);
+130 (143, 129) sofort beendet durch ein zweites Strg+C (SIGTERM, SIGHUP); 141 der Leser
+der Standardausgabe ist fort (kxctl endet ohne ein Wort).
+</translation>
+    </message>
+    <message>
+        <source>Usage: kxctl %1</source>
+        <translation>Aufruf: kxctl %1</translation>
+    </message>
+    <message>
+        <source>cw (clockwise, the default) or ccw (counter-clockwise).</source>
+        <translation>cw (im Uhrzeigersinn, die Vorgabe) oder ccw (gegen den Uhrzeigersinn).</translation>
+    </message>
+    <message>
+        <source>Drives the four-channel USB controller (04d8:fef3) from a terminal or a script, with the
+same reports, pacing and time limits as the kxcontrol window. Messages go to standard
+error, data to standard output.
+</source>
+        <translation>Steuert den USB-Controller mit vier Kanälen (04d8:fef3) von einem Terminal oder einem
+Skript aus, mit denselben Reports, demselben Takt und denselben Zeitgrenzen wie das Fenster
+von kxcontrol. Meldungen gehen in die Standardfehlerausgabe, Daten in die Standardausgabe.
+</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Befehle:</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>

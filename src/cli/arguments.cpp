@@ -24,52 +24,71 @@ struct CommandInfo {
 };
 
 const std::array<CommandInfo, 6> Commands{{
-    {"list", Command::List, "[--json]", "the attached controllers and whether you may open them",
-     "Lists every attached controller: its device node and whether this user may open it\n"
-     "(\"usable\" or \"no access\"), one per line, the two separated by a tab. For a node you may\n"
-     "not open, standard error says how to get access. Exit status 0 when at least one\n"
-     "controller is usable, 4 when all refuse you, 3 when none is attached."},
+    {"list", Command::List, "[--json]",
+     QT_TRANSLATE_NOOP("Kxctl", "the attached controllers and whether you may open them"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Lists every attached controller: its device node and whether this user may open it\n"
+         "(\"usable\" or \"no access\"), one per line, the two separated by a tab. For a node you "
+         "may\n"
+         "not open, standard error says how to get access. Exit status 0 when at least one\n"
+         "controller is usable, 4 when all refuse you, 3 when none is attached.")},
     {"test-step", Command::TestStep,
      "[--power 25|50|75|100] [--time 1-45] [--direction cw|ccw]\n"
      "                       [--frequency 1-40] [--channels 1111]",
-     "runs one step with the given settings once",
-     "Sends one Run Step report with these settings, exactly as the window's Test Step does,\n"
-     "and waits for the controller's reply that the step has run: at most the step's seconds\n"
-     "plus 10 s (exit status 5 when it does not come). Settings not given are the window's\n"
-     "defaults: 25 %, 5 s, clockwise, 20 Hz, all four channels on. A value out of range is\n"
-     "refused and nothing is sent."},
+     QT_TRANSLATE_NOOP("Kxctl", "runs one step with the given settings once"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Sends one Run Step report with these settings, exactly as the window's Test Step does,\n"
+         "and waits for the controller's reply that the step has run: at most the step's seconds\n"
+         "plus 10 s (exit status 5 when it does not come). Settings not given are the window's\n"
+         "defaults: 25 %, 5 s, clockwise, 20 Hz, all four channels on. A value out of range is\n"
+         "refused and nothing is sent.")},
     {"set-runtime", Command::SetRuntime, "MINUTES",
-     "sets the controller's master run time in minutes",
-     "Sets the controller's master run time, 10 to 60 whole minutes, as the window's Set\n"
-     "RunTime does (the minutes times 1.7, rounded to the nearest whole number, halves to the\n"
-     "even one), and waits at most 10 s for the controller's reply \"Master Time Set\"."},
-    {"run", Command::Run, "FILE [--loop] [--force]", "plays a .kxc program step by step",
-     "Plays a program file (.kxc) on the controller as the window's Run File does: one Run\n"
-     "Step report per step line, each sent once the controller has acknowledged the one\n"
-     "before. A reply may take the step's seconds plus 10 s. Progress goes to standard error:\n"
-     "one line redrawn on a terminal, with the time left in the step and the pass, plain lines\n"
-     "otherwise. Ctrl+C, SIGTERM or SIGHUP stops after the step in progress, as Stop does; a\n"
-     "second one ends at once and sends nothing more.\n"
-     "\n"
-     "FILE is read as the window opens a file: a regular file of at most 16 MB (status 7\n"
-     "otherwise, and for a file without step lines). Lines the window would ask about before\n"
-     "sending (too few fields, a field out of range) are listed on standard error and nothing\n"
-     "is sent (status 8), unless --force sends them as the window's Send anyway does."},
-    {"upload", Command::Upload, "FILE [--force]", "stores a .kxc program in the controller",
-     "Stores a program file (.kxc) in the controller as the window's Upload current file\n"
-     "does: a Set Up report, then one Store Step report per step line, the last one marked as\n"
-     "the last step, each acknowledged before the next (at most 10 s each). Progress goes to\n"
-     "standard error. An upload is not stopped halfway by a first Ctrl+C; a second one ends it\n"
-     "at once and leaves the controller with part of the program.\n"
-     "\n"
-     "FILE is read and checked as for run; a program of more than 100 steps is not sent\n"
-     "either (status 8) unless --force is given."},
-    {"monitor", Command::Monitor, "", "prints every report from the controller until interrupted",
-     "Prints every input report from the controller on standard output, one line each: the\n"
-     "local time with milliseconds, the eight data bytes in hexadecimal and what the reply\n"
-     "means. Sends nothing. Every report that reaches kxctl is printed, however fast they\n"
-     "come. Ends with status 0 on Ctrl+C, SIGTERM or SIGHUP, 6 when the controller is\n"
-     "unplugged. The simulated controller (--simulate) sends no report of its own."},
+     QT_TRANSLATE_NOOP("Kxctl", "sets the controller's master run time in minutes"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Sets the controller's master run time, 10 to 60 whole minutes, as the window's Set\n"
+         "RunTime does (the minutes times 1.7, rounded to the nearest whole number, halves to the\n"
+         "even one), and waits at most 10 s for the controller's reply \"Master Time Set\".")},
+    {"run", Command::Run, "FILE [--loop] [--force]",
+     QT_TRANSLATE_NOOP("Kxctl", "plays a .kxc program step by step"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Plays a program file (.kxc) on the controller as the window's Run File does: one Run\n"
+         "Step report per step line, each sent once the controller has acknowledged the one\n"
+         "before. A reply may take the step's seconds plus 10 s. Progress goes to standard error:\n"
+         "one line redrawn on a terminal, with the time left in the step and the pass, plain "
+         "lines\n"
+         "otherwise. Ctrl+C, SIGTERM or SIGHUP stops after the step in progress, as Stop does; a\n"
+         "second one ends at once and sends nothing more.\n"
+         "\n"
+         "FILE is read as the window opens a file: a regular file of at most 16 MB (status 7\n"
+         "otherwise, and for a file without step lines). Lines the window would ask about before\n"
+         "sending (too few fields, a field out of range) are listed on standard error and nothing\n"
+         "is sent (status 8), unless --force sends them as the window's Send anyway does.")},
+    {"upload", Command::Upload, "FILE [--force]",
+     QT_TRANSLATE_NOOP("Kxctl", "stores a .kxc program in the controller"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Stores a program file (.kxc) in the controller as the window's Upload current file\n"
+         "does: a Set Up report, then one Store Step report per step line, the last one marked as\n"
+         "the last step, each acknowledged before the next (at most 10 s each). Progress goes to\n"
+         "standard error. An upload is not stopped halfway by a first Ctrl+C; a second one ends "
+         "it\n"
+         "at once and leaves the controller with part of the program.\n"
+         "\n"
+         "FILE is read and checked as for run; a program of more than 100 steps is not sent\n"
+         "either (status 8) unless --force is given.")},
+    {"monitor", Command::Monitor, "",
+     QT_TRANSLATE_NOOP("Kxctl", "prints every report from the controller until interrupted"),
+     QT_TRANSLATE_NOOP(
+         "Kxctl",
+         "Prints every input report from the controller on standard output, one line each: the\n"
+         "local time with milliseconds, the eight data bytes in hexadecimal and what the reply\n"
+         "means. Sends nothing. Every report that reaches kxctl is printed, however fast they\n"
+         "come. Ends with status 0 on Ctrl+C, SIGTERM or SIGHUP, 6 when the controller is\n"
+         "unplugged. The simulated controller (--simulate) sends no report of its own.")},
 }};
 
 const CommandInfo *commandInfoOf(const QString &name) {
@@ -83,35 +102,35 @@ const QString ToolName = QStringLiteral("kxctl");
 
 QCommandLineOption helpOption() {
     return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                              QStringLiteral("Shows this help."));
+                              Kxctl::tr("Shows this help."));
 }
 QCommandLineOption deviceOption() {
     return QCommandLineOption(
         QStringLiteral("device"),
-        QStringLiteral("The controller at this device node (kxctl list shows them); without it, "
-                       "the first usable one in the order of kxctl list."),
+        Kxctl::tr("The controller at this device node (kxctl list shows them); without it, "
+                  "the first usable one in the order of kxctl list."),
         QStringLiteral("path"));
 }
 QCommandLineOption simulateOption() {
     return QCommandLineOption(QStringLiteral("simulate"),
-                              QStringLiteral("Try-out mode: a simulated controller inside kxctl, "
-                                             "in real time; nothing reaches a USB device."));
+                              Kxctl::tr("Try-out mode: a simulated controller inside kxctl, "
+                                        "in real time; nothing reaches a USB device."));
 }
 QCommandLineOption quietOption() {
     return QCommandLineOption({QStringLiteral("q"), QStringLiteral("quiet")},
-                              QStringLiteral("No progress and no word on success; what is wrong is "
-                                             "still said."));
+                              Kxctl::tr("No progress and no word on success; what is wrong is "
+                                        "still said."));
 }
 QCommandLineOption versionOption() {
-    return QCommandLineOption(QStringLiteral("version"), QStringLiteral("Shows the version."));
+    return QCommandLineOption(QStringLiteral("version"), Kxctl::tr("Shows the version."));
 }
 
 QCommandLineOption forceOption() {
     return QCommandLineOption(QStringLiteral("force"),
-                              QStringLiteral("Sends the program though lines of it would be passed "
-                                             "over or sent with a value out of range (or an upload "
-                                             "has more than 100 steps), as the window's Send "
-                                             "anyway does."));
+                              Kxctl::tr("Sends the program though lines of it would be passed "
+                                        "over or sent with a value out of range (or an upload "
+                                        "has more than 100 steps), as the window's Send "
+                                        "anyway does."));
 }
 
 void addCommandOptions(QCommandLineParser &p, const CommandInfo &info) {
@@ -123,44 +142,44 @@ void addCommandOptions(QCommandLineParser &p, const CommandInfo &info) {
     switch (info.command) {
     case Command::List:
         p.addOption(QCommandLineOption(QStringLiteral("json"),
-                                       QStringLiteral("The list as a JSON array of objects "
-                                                      "{\"node\", \"access\", \"fix\"}.")));
+                                       Kxctl::tr("The list as a JSON array of objects "
+                                                 "{\"node\", \"access\", \"fix\"}.")));
         break;
     case Command::TestStep:
         p.addOption(QCommandLineOption(QStringLiteral("power"),
-                                       QStringLiteral("Power in percent: 25, 50, 75 or 100 "
-                                                      "(default 25)."),
+                                       Kxctl::tr("Power in percent: 25, 50, 75 or 100 "
+                                                 "(default 25)."),
                                        QStringLiteral("percent")));
         p.addOption(QCommandLineOption(QStringLiteral("time"),
-                                       QStringLiteral("Duration in whole seconds, 1 to 45 "
-                                                      "(default 5)."),
+                                       Kxctl::tr("Duration in whole seconds, 1 to 45 "
+                                                 "(default 5)."),
                                        QStringLiteral("seconds")));
         p.addOption(QCommandLineOption(QStringLiteral("direction"),
-                                       QStringLiteral("cw (clockwise, the default) or ccw "
-                                                      "(counter-clockwise)."),
+                                       Kxctl::tr("cw (clockwise, the default) or ccw "
+                                                 "(counter-clockwise)."),
                                        QStringLiteral("cw|ccw")));
         p.addOption(QCommandLineOption(QStringLiteral("frequency"),
-                                       QStringLiteral("Frequency in whole hertz, 1 to 40 "
-                                                      "(default 20)."),
+                                       Kxctl::tr("Frequency in whole hertz, 1 to 40 "
+                                                 "(default 20)."),
                                        QStringLiteral("hertz")));
         p.addOption(QCommandLineOption(QStringLiteral("channels"),
-                                       QStringLiteral("Four characters 1 (on) or 0 (off), "
-                                                      "channel 1 first (default 1111)."),
+                                       Kxctl::tr("Four characters 1 (on) or 0 (off), "
+                                                 "channel 1 first (default 1111)."),
                                        QStringLiteral("mask")));
         break;
     case Command::SetRuntime:
         p.addPositionalArgument(QStringLiteral("MINUTES"),
-                                QStringLiteral("The master run time, 10 to 60 whole minutes."));
+                                Kxctl::tr("The master run time, 10 to 60 whole minutes."));
         break;
     case Command::Run:
-        p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
+        p.addPositionalArgument(QStringLiteral("FILE"), Kxctl::tr("The program file."));
         p.addOption(QCommandLineOption(QStringLiteral("loop"),
-                                       QStringLiteral("Starts over after the last step, until "
-                                                      "stopped (Ctrl+C or SIGTERM).")));
+                                       Kxctl::tr("Starts over after the last step, until "
+                                                 "stopped (Ctrl+C or SIGTERM).")));
         p.addOption(forceOption());
         break;
     case Command::Upload:
-        p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The program file."));
+        p.addPositionalArgument(QStringLiteral("FILE"), Kxctl::tr("The program file."));
         p.addOption(forceOption());
         break;
     case Command::Monitor:
@@ -170,13 +189,14 @@ void addCommandOptions(QCommandLineParser &p, const CommandInfo &info) {
 
 // The "Options:" part (and "Arguments:", if any) of a parser's help.
 QString optionsPart(const QCommandLineParser &p) {
+    // Qt's usage line, a blank line, then the parts, whose headings Qt words in the language.
     const QString text = p.helpText();
-    const qsizetype at = text.indexOf(QLatin1String("\nOptions:\n"));
-    return at < 0 ? QString() : text.mid(at + 1);
+    const qsizetype at = text.indexOf(QLatin1String("\n\n"));
+    return at < 0 ? QString() : text.mid(at + 2);
 }
 
 QString usageLine() {
-    return QStringLiteral("Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]");
+    return Kxctl::tr("Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]");
 }
 
 QString toolHelp() {
@@ -186,16 +206,14 @@ QString toolHelp() {
     p.addOption(deviceOption());
     p.addOption(simulateOption());
     p.addOption(quietOption());
-    QString text = QStringLiteral("%1\n"
-                                  "\n"
-                                  "Drives the four-channel USB controller (04d8:fef3) from a "
-                                  "terminal or a script, with the\n"
-                                  "same reports, pacing and time limits as the kxcontrol window. "
-                                  "Messages go to standard\n"
-                                  "error, data to standard output.\n"
-                                  "\n"
-                                  "Commands:\n")
-                       .arg(usageLine());
+    QString text =
+        usageLine() + QStringLiteral("\n\n") +
+        Kxctl::tr("Drives the four-channel USB controller (04d8:fef3) from a terminal or "
+                  "a script, with the\n"
+                  "same reports, pacing and time limits as the kxcontrol window. "
+                  "Messages go to standard\n"
+                  "error, data to standard output.\n") +
+        QLatin1Char('\n') + Kxctl::tr("Commands:") + QLatin1Char('\n');
     auto entry = [](const QString &name, const QString &summary) {
         return QStringLiteral("  %1  %2\n").arg(name, -19).arg(summary);
     };
@@ -205,12 +223,12 @@ QString toolHelp() {
             name += QStringLiteral(" MINUTES");
         else if (s.command == Command::Run || s.command == Command::Upload)
             name += QStringLiteral(" FILE");
-        text += entry(name, QLatin1String(s.summary));
+        text += entry(name, Kxctl::tr(s.summary));
     }
     text += entry(QStringLiteral("help COMMAND"),
-                  QStringLiteral("the options of a command, as kxctl COMMAND --help"));
+                  Kxctl::tr("the options of a command, as kxctl COMMAND --help"));
     text += QLatin1Char('\n') + optionsPart(p);
-    text += QStringLiteral(
+    text += Kxctl::tr(
         "\nSIGHUP counts as SIGTERM.\n"
         "\nExit status: 0 done; 1 another failure (standard output cannot be written); 2 bad\n"
         "arguments; 3 no controller; 4 no access to the controller; 5 no reply in time; 6 the\n"
@@ -224,11 +242,11 @@ QString toolHelp() {
 QString commandHelp(const CommandInfo &info) {
     QCommandLineParser p;
     addCommandOptions(p, info);
-    QString usage = QStringLiteral("Usage: kxctl %1").arg(QLatin1String(info.name));
+    QString usage = Kxctl::tr("Usage: kxctl %1").arg(QLatin1String(info.name));
     if (*info.synopsis)
         usage += QLatin1Char(' ') + QLatin1String(info.synopsis);
-    return usage + QStringLiteral("\n\n") + QLatin1String(info.description) +
-           QStringLiteral("\n\n") + optionsPart(p);
+    return usage + QStringLiteral("\n\n") + Kxctl::tr(info.description) + QStringLiteral("\n\n") +
+           optionsPart(p);
 }
 
 ParseOutcome usageError(const QString &where, const QString &message) {

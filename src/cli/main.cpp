@@ -9,6 +9,7 @@
 #include "device/hidlink.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
@@ -38,10 +39,15 @@ int main(int argc, char *argv[]) {
 
     // The window's translations, in the language of the environment (LANGUAGE, LC_ALL,
     // LC_MESSAGES, LANG).
-    QTranslator translator;
+    QTranslator translator, qtTranslator;
     if (translator.load(QLocale(), QStringLiteral("kxcontrol"), QStringLiteral("_"),
-                        QStringLiteral(":/i18n")))
+                        QStringLiteral(":/i18n"))) {
         QCoreApplication::installTranslator(&translator);
+        // Qt's own words in the help ("Options:"), as the window has Qt's texts.
+        if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTranslator);
+    }
 
     kx::cli::StandardStream out(STDOUT_FILENO), err(STDERR_FILENO);
     // Closes standard output, where a late failure can still show; the status a failure gives.
