@@ -180,6 +180,7 @@ private slots:
     void secondInterruptEndsAtOnce_data();
     void secondInterruptEndsAtOnce();
     void firstInterruptLeavesAnUploadGoing();
+    void signalWatchGivesBackWhatWasThere();
     void signalsCaughtBeforeTheirEventStopTheSending_data();
     void signalsCaughtBeforeTheirEventStopTheSending();
     void noReplyMidProgram_data();
@@ -999,6 +1000,47 @@ void TestCli::signalsCaughtBeforeTheirEventStopTheSending() {
     QTest::qWait(100);
     QCOMPARE(cli.frames(device), reports);
     QVERIFY2(!cli.stdErr().contains(QLatin1String("step 2 of 2")), qPrintable(cli.stdErr()));
+}
+
+namespace {
+volatile sig_atomic_t ownHandlerCalls = 0;
+extern "C" void ownHandler(int) {
+    ownHandlerCalls = ownHandlerCalls + 1;
+}
+} // namespace
+
+void TestCli::signalWatchGivesBackWhatWasThere() {
+    // SIGINT ignored, SIGTERM with a handler of its own: the watch leaves the ignored one alone,
+    // takes the other, and gives it back as it was.
+    struct sigaction ignore = {}, own = {}, savedInt = {}, savedTerm = {}, now = {};
+    ignore.sa_handler = SIG_IGN;
+    own.sa_handler = ownHandler;
+    sigemptyset(&ignore.sa_mask);
+    sigemptyset(&own.sa_mask);
+    QCOMPARE(::sigaction(SIGINT, &ignore, &savedInt), 0);
+    QCOMPARE(::sigaction(SIGTERM, &own, &savedTerm), 0);
+    {
+        SignalWatch watch;
+        QVERIFY(watch.ok());
+        QSignalSpy arrived(&watch, &SignalWatch::arrived);
+        const int before = SignalWatch::caught();
+        ::raise(SIGINT); // ignored: nothing comes of it
+        ::raise(SIGTERM);
+        QCOMPARE(SignalWatch::caught(), before + 1);
+        QCOMPARE(SignalWatch::lastCaught(), SIGTERM);
+        QVERIFY(!arrived.isEmpty() || arrived.wait(5000));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.first().first().toInt(), SIGTERM);
+        QCOMPARE(int(ownHandlerCalls), 0);
+    }
+    QCOMPARE(::sigaction(SIGINT, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_IGN);
+    QCOMPARE(::sigaction(SIGTERM, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == ownHandler);
+    ::raise(SIGTERM);
+    QCOMPARE(int(ownHandlerCalls), 1);
+    ::sigaction(SIGINT, &savedInt, nullptr);
+    ::sigaction(SIGTERM, &savedTerm, nullptr);
 }
 
 void TestCli::firstInterruptLeavesAnUploadGoing() {
