@@ -1175,6 +1175,8 @@ void TestCli::progressBarFits_data() {
     QTest::newRow("no room for a bar") << t << 0.5 << 19 << "Step 1 of 2";
     QTest::newRow("text cut short") << t << 0.5 << 8 << "Step 1\u2026";
     QTest::newRow("fraction beyond 1") << t << 7.0 << 20 << "[#####] Step 1 of 2";
+    QTest::newRow("two columns") << t << 0.5 << 2 << "\u2026";
+    QTest::newRow("one column") << t << 0.5 << 1 << "";
 }
 
 void TestCli::progressBarFits() {

@@ -59,7 +59,9 @@ QString progressLine(const Progress &p) {
 
 QString progressBar(const QString &text, double fraction, int columns) {
     constexpr int WidestBar = 24, NarrowestBar = 5;
-    const qsizetype room = std::max(columns - 1, 1); // the last column would wrap on some terminals
+    const qsizetype room = columns - 1; // the last column would wrap on some terminals
+    if (room < 1)
+        return QString();
     const qsizetype barWidth = std::min<qsizetype>(WidestBar, room - text.size() - 3);
     if (barWidth < NarrowestBar) {
         if (text.size() <= room)
