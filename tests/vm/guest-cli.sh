@@ -152,8 +152,9 @@ expect_reports "upload: Set Up, then the steps, the last one marked" \
     "05 00 00 00 00 00 00 00"$'\n'"01 01 0A 00 64 14 1F 00"$'\n'"01 04 2D 01 64 01 09 09"
 
 # monitor beside another kxctl: both have the node open; the monitor prints the reply and
-# ends with status 0 on SIGINT, sent to kxctl itself.
-"$kxctl" monitor >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
+# ends with status 0 on SIGINT, sent to kxctl itself. A script's background job starts with
+# SIGINT ignored, which kxctl leaves as it is; env gives SIGINT its default action first.
+env --default-signal=INT "$kxctl" monitor >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
 monitor=$!
 for _ in $(seq 100); do
     grep -q "monitoring" "$scratch/monitor.err" && break
