@@ -90,9 +90,14 @@ for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1 fonts-dejavu-
     fonts-dejavu-extra; do
     has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
 done
-# On a Wayland desktop Qt needs its Wayland platform, or it falls back to XWayland unasked.
-printf '%s\n' "$(field Recommends)" | tr ',' '\n' | sed 's/ //g' | grep -qx qt6-wayland &&
-    ok "recommends qt6-wayland" || bad "Recommends lacks qt6-wayland: $(field Recommends)"
+recommends=$(field Recommends)
+echo "      Recommends: $recommends"
+# bash-completion loads kxctl's completion; udev applies the rule; on a Wayland desktop Qt
+# needs its Wayland platform, or it falls back to XWayland unasked.
+for p in udev bash-completion qt6-wayland; do
+    printf '%s\n' "$recommends" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | grep -qx "$p" &&
+        ok "recommends $p" || bad "Recommends lacks $p"
+done
 
 # --- file list and modes ----------------------------------------------------------------------
 expected=$(

@@ -3,9 +3,9 @@ list(APPEND KX_CLI_SOURCES
   src/cli/arguments.cpp
   src/cli/controllers.cpp
   src/cli/report_text.cpp
-  src/cli/program_notes.cpp
   src/cli/controller_link.cpp
   src/cli/signal_watch.cpp
+  src/cli/standard_stream.cpp
   src/cli/tool.cpp
   src/cli/history_text.cpp
 )
