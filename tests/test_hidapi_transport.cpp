@@ -135,6 +135,22 @@ struct Recorder {
     QStringList diagnostics;
 };
 
+// Compares the events seen with those expected and, where they differ, shows both lists in full
+// with what the transport said and the simulator's log: the first difference alone does not
+// tell an extra event from a missing one.
+#define KX_COMPARE_EVENTS(recorder, expected, simLog)                                              \
+    do {                                                                                           \
+        const QStringList kxSeen = (recorder).events;                                              \
+        const QStringList kxWanted = (expected);                                                   \
+        QVERIFY2(kxSeen == kxWanted,                                                               \
+                 qPrintable(QStringLiteral("events seen:\n  %1\nexpected:\n  %2\n"                 \
+                                           "diagnostics:\n  %3\nsimulator:\n%4")                   \
+                                .arg(kxSeen.join(QLatin1String("\n  ")),                           \
+                                     kxWanted.join(QLatin1String("\n  ")),                         \
+                                     (recorder).diagnostics.join(QLatin1String("\n  ")),           \
+                                     QString(simLog))));                                           \
+    } while (false)
+
 HidapiTransport::Options fast(HidapiTransport::Watch watch = HidapiTransport::Watch::Automatic) {
     HidapiTransport::Options o;
     o.watch = watch;
@@ -186,7 +202,7 @@ void TestHidapiTransport::enumeratedWithNothingAttached() {
     QVERIFY(r.events.isEmpty()); // after start() has returned
     QSignalSpy enumerated(&t, &HidapiTransport::enumerated);
     QVERIFY(enumerated.wait(2000));
-    QCOMPARE(r.events, QStringList{QStringLiteral("enumerated")});
+    KX_COMPARE_EVENTS(r, QStringList{QStringLiteral("enumerated")}, QString());
     t.stop();
 }
 
@@ -372,15 +388,21 @@ void TestHidapiTransport::unplugWhileReplyAwaited() {
     if (!deviceUnplugsItself)
         sim.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("enumerated"), QStringLiteral("removed ") + node}));
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("enumerated"), QStringLiteral("removed ") + node}),
+        sim.log());
     QVERIFY(!t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
     QVERIFY(t.openPaths().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 2000);
     // The removal is told once, though both the monitor and the failed read see it.
     QTest::qWait(300);
-    QCOMPARE(r.count(QStringLiteral("removed")), 1);
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("enumerated"), QStringLiteral("removed ") + node}),
+        sim.log());
 }
 
 void TestHidapiTransport::replugGetsANewDevice() {
@@ -402,11 +424,13 @@ void TestHidapiTransport::replugGetsANewDevice() {
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
     // Nothing was attached at the start: the first listing ended before the first arrival.
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("enumerated"),
-                          QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("removed ") + first,
-                          QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}));
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("enumerated"),
+                     QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("removed ") + first,
+                     QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}),
+        sim->log());
     // The new node works; the kernel may have given it the old name.
     QVERIFY(t.write(second, frame({3, 1, 1, 0, 100, 10, 1, 0})));
     QTRY_COMPARE_WITH_TIMEOUT(r.inputs.size(), 1, 3000);
@@ -498,8 +522,9 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QVERIFY(message.contains(QLatin1String("udevadm trigger --subsystem-match=hidraw")));
     QCOMPARE(r.count(QStringLiteral("arrived")), 0);
     // The refusal is reported for the node, and the first listing ends only with it.
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("refused ") + node, QStringLiteral("enumerated")}));
+    KX_COMPARE_EVENTS(
+        r, (QStringList{QStringLiteral("refused ") + node, QStringLiteral("enumerated")}),
+        QString());
     QVERIFY(!t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
 
     // Told once: the polling and later scans do not repeat it.
