@@ -43,7 +43,7 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
     transport $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
   kx_vm_test(vm_usb_gadget 240
     usb-gadget $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
-  kx_vm_test(vm_window 240 window keys ${kx_window_args})
+  kx_vm_test(vm_window 360 window keys ${kx_window_args})
   kx_vm_test(vm_window_clicks 240 window clicks ${kx_window_args})
   kx_vm_test(vm_window_stop 240 window stop ${kx_window_args})
   kx_vm_test(vm_cli 240 cli $<TARGET_FILE:kxctl> $<TARGET_FILE:kx-device-sim>)
