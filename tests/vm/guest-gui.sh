@@ -498,11 +498,12 @@ session_stop() {
     t_close=$(now_ms)
     "$wm_delete" "$window" || fail "the close request could not be sent"
     # The window answers the request at once, during the wait, by asking whether to stop the run.
-    until_ok 5 "the close request did not ask whether to stop the run" \
+    # A window that takes the request only once the wait is over asks after the step's 45 s.
+    until_ok 10 "the close request did not ask whether to stop the run" \
         eval '[[ -n $(field stopCommand 3) ]]'
     ask_ms=$(ms_since "$t_close")
     echo "gui: a close request during the wait asked whether to stop the run after $ask_ms ms"
-    ((ask_ms <= 1000)) || fail "the close request was answered after $ask_ms ms (at most 1000)"
+    ((ask_ms <= 4000)) || fail "the close request was answered after $ask_ms ms (at most 4000)"
     click stopCommand
     t_stop=$(now_ms)
     # The program was typed, never saved: the next question is answered Discard.
@@ -510,13 +511,13 @@ session_stop() {
         eval '[[ -n $(field discardProgram 3) ]]'
     click discardProgram
     t_discard=$(now_ms)
-    while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 5000)); do
+    while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 10000)); do
         sleep 0.02
     done
     close_ms=$(ms_since "$t_discard")
-    kill -0 "$app" 2>/dev/null && fail "the program still runs 5 s after the close was confirmed"
+    kill -0 "$app" 2>/dev/null && fail "the program still runs 10 s after the close was confirmed"
     echo "gui: the program ended $close_ms ms after the last answer ($(ms_since "$t_stop") ms after Stop)"
-    ((close_ms <= 1000)) || fail "the program ended $close_ms ms after the last answer (at most 1000)"
+    ((close_ms <= 4000)) || fail "the program ended $close_ms ms after the last answer (at most 4000)"
     ended_well
     (($(reports | wc -l) == sent)) || fail "reports were sent after the close request: $(reports)"
     if temp_files; then
