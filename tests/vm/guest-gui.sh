@@ -42,11 +42,15 @@ fail() {
 field() { awk -v n="$1" -v c="$2" '$1 == n { print $c; exit }' "$map" 2>/dev/null; }
 text() { printf '%b' "$(field "$1" 7 | sed 's/%\([0-9A-Fa-f][0-9A-Fa-f]\)/\\x\1/g')"; }
 
-# until SECONDS WHAT COMMAND...: waits, without spinning hard, until COMMAND succeeds.
+# until SECONDS WHAT COMMAND...: waits, without spinning hard, until COMMAND succeeds. SECONDS
+# is ample for the emulated processor on a quiet host; on a busy one (two cores, other builds
+# beside the machine) starting Xvfb alone took over 10 s, so each limit is given four times.
+# None of them measures the program: that is done with the figures below.
+patience=4
 until_ok() {
     local limit=$1 what=$2
     shift 2
-    local end=$((SECONDS + limit))
+    local end=$((SECONDS + limit * patience))
     until "$@"; do
         ((SECONDS < end)) || fail "$what"
         sleep 0.05
@@ -362,8 +366,13 @@ session_clicks() {
     awk -v w="$idle_wakes" 'BEGIN { exit !(w <= 1.0) }' ||
         fail "the idle process woke $idle_wakes times a second (at most 1)"
 
-    # A program of one 5 s step for the waits that follow; the settings then say 1 s, so that
-    # each Test Step below holds for one second only.
+    # A program of one 45 s step for the waits that follow, each ended by an unplug long before
+    # the run would give up on the reply (the step and 10 s); the settings then say 1 s, so
+    # that each Test Step below holds for one second only.
+    click sec
+    until_ok 5 "the duration bar did not take the focus" eval '[[ $(field focus 2) == sec ]]'
+    xdotool key End
+    until_ok 5 "End did not take the duration bar to 45 s" is sec 7 45
     save_step
     click sec
     until_ok 5 "the duration bar did not take the focus" eval '[[ $(field focus 2) == sec ]]'
@@ -498,12 +507,14 @@ session_stop() {
     t_close=$(now_ms)
     "$wm_delete" "$window" || fail "the close request could not be sent"
     # The window answers the request at once, during the wait, by asking whether to stop the run.
-    # A window that takes the request only once the wait is over asks after the step's 45 s.
+    # A window that takes the request only once the wait is over asks after the step's 45 s;
+    # sending the request (a new X client) and seeing the question took up to 5.5 s on a busy
+    # host.
     until_ok 10 "the close request did not ask whether to stop the run" \
         eval '[[ -n $(field stopCommand 3) ]]'
     ask_ms=$(ms_since "$t_close")
     echo "gui: a close request during the wait asked whether to stop the run after $ask_ms ms"
-    ((ask_ms <= 4000)) || fail "the close request was answered after $ask_ms ms (at most 4000)"
+    ((ask_ms <= 15000)) || fail "the close request was answered after $ask_ms ms (at most 15000)"
     click stopCommand
     t_stop=$(now_ms)
     # The program was typed, never saved: the next question is answered Discard.
@@ -511,13 +522,14 @@ session_stop() {
         eval '[[ -n $(field discardProgram 3) ]]'
     click discardProgram
     t_discard=$(now_ms)
-    while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 10000)); do
+    # A program that waits for the reply before it ends runs on for the rest of the 45 s step.
+    while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 30000)); do
         sleep 0.02
     done
     close_ms=$(ms_since "$t_discard")
-    kill -0 "$app" 2>/dev/null && fail "the program still runs 10 s after the close was confirmed"
+    kill -0 "$app" 2>/dev/null && fail "the program still runs 30 s after the close was confirmed"
     echo "gui: the program ended $close_ms ms after the last answer ($(ms_since "$t_stop") ms after Stop)"
-    ((close_ms <= 4000)) || fail "the program ended $close_ms ms after the last answer (at most 4000)"
+    ((close_ms <= 15000)) || fail "the program ended $close_ms ms after the last answer (at most 15000)"
     ended_well
     (($(reports | wc -l) == sent)) || fail "reports were sent after the close request: $(reports)"
     if temp_files; then
