@@ -343,7 +343,11 @@ void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
     Sim sim(QStringList{"--time-scale", "0"}); // Set Up is answered at once
     const QString node = sim.waitForNode();
     QVERIFY(!node.isEmpty());
-    HidapiTransport t(fast());
+    // A long timeout of its own, so that a report that waited for it stands out from a busy
+    // machine's slow round trips (59 ms a median seen under load).
+    HidapiTransport::Options options = fast();
+    options.readTimeoutMs = 2000;
+    HidapiTransport t(options);
     Recorder r(t);
     t.start();
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
@@ -357,8 +361,8 @@ void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
         roundTrips.push_back(clock.elapsed());
     }
     std::sort(roundTrips.begin(), roundTrips.end());
-    // A few ms in the test machine; about 50 on average when a report waited for the read.
-    QVERIFY2(roundTrips[roundTrips.size() / 2] < 25,
+    // A few ms in the test machine; about 1000 on average when a report waited for the read.
+    QVERIFY2(roundTrips[roundTrips.size() / 2] < 400,
              qPrintable(QStringLiteral("median round trip %1 ms").arg(roundTrips[10])));
     QCOMPARE(sim.reports().size(), 20);
 }
@@ -508,7 +512,8 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QElapsedTimer clock;
     clock.start();
     t.start();
-    QVERIFY(clock.elapsed() < 200);
+    // The retries take 1.4 s and more; start() returns long before, also on a busy machine.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 4000);
     const qint64 told = clock.elapsed();
     QVERIFY2(told >= 1400,
