@@ -496,8 +496,10 @@ session_stop() {
     per_thread "$scratch/wait0" "$scratch/wait1" 5 | grep -v '^total'
     wait_ms=$(((ticks1 - ticks0) * 1000 / tick))
     echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core)"
-    # A wait that spins uses the whole 5 s; one that sleeps, a few ticks for the countdown.
-    ((wait_ms < 250)) || fail "the wait cost $wait_ms ms of CPU in 5 s (under 5 % of a core: 250 ms)"
+    # A wait that spins uses the whole 5 s (14,900 ms were counted for one); one that sleeps, a
+    # few ticks for the countdown: 50 ms on a quiet host, but up to 240 ms counted in the guest
+    # on a busy one.
+    ((wait_ms < 1000)) || fail "the wait cost $wait_ms ms of CPU in 5 s (under 20 % of a core: 1000 ms)"
 
     temp_files() { compgen -G "$scratch/tmp/kxcontrol-program-*.txt"; }
     temp_files >/dev/null || fail "no temporary program file during the run"
@@ -507,14 +509,15 @@ session_stop() {
     t_close=$(now_ms)
     "$wm_delete" "$window" || fail "the close request could not be sent"
     # The window answers the request at once, during the wait, by asking whether to stop the run.
-    # A window that takes the request only once the wait is over asks after the step's 45 s;
-    # sending the request (a new X client) and seeing the question took up to 5.5 s on a busy
-    # host.
+    # The question is about the run, so it shows that the request was taken while the run
+    # waited: a window that takes it only after the wait asks nothing about a run. How soon it
+    # comes is the machine's as much as the program's: sending the request (a new X client)
+    # and seeing the question took 0.3 s on a quiet host and up to 15.7 s on a busy one.
     until_ok 10 "the close request did not ask whether to stop the run" \
         eval '[[ -n $(field stopCommand 3) ]]'
     ask_ms=$(ms_since "$t_close")
     echo "gui: a close request during the wait asked whether to stop the run after $ask_ms ms"
-    ((ask_ms <= 15000)) || fail "the close request was answered after $ask_ms ms (at most 15000)"
+    ((ask_ms <= 40000)) || fail "the close request was answered after $ask_ms ms (at most 40000)"
     click stopCommand
     t_stop=$(now_ms)
     # The program was typed, never saved: the next question is answered Discard.
