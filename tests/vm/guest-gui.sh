@@ -195,9 +195,11 @@ session_keys() {
     text prg | tr "\r" "\n" | grep -v "^$"
     [[ -z $(reports) ]] || fail "reports sent though no command was given"
 
-    # Test Step sends the current settings; the device's reply shows in the status window.
+    # Test Step sends the current settings; the device's reply shows in the status window. Its
+    # busy look lasts the 1 s hold, which a busy host's probe and polling can miss altogether:
+    # what is waited for is the report, then the idle look.
     click rn
-    until_ok 5 "Test Step did not give the busy look" busy_look
+    until_ok 5 "Test Step sent nothing" reports_at_least 1
     until_ok 10 "the window did not return to the idle look after Test Step" idle_look
     shows dsp "Command Executed" || fail "the status window does not show the Run Step reply"
     # Set RunTime writes bytes 0 to 2 (10 minutes: 17) and leaves the rest as Test Step left it.
