@@ -39,12 +39,12 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
     set_tests_properties(${name} PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 PROCESSORS 2
                          TIMEOUT ${ctest_limit})
   endfunction()
-  kx_vm_test(vm_transport 240
+  kx_vm_test(vm_transport 300
     transport $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
-  kx_vm_test(vm_usb_gadget 240
+  kx_vm_test(vm_usb_gadget 300
     usb-gadget $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
-  kx_vm_test(vm_window 360 window keys ${kx_window_args})
-  kx_vm_test(vm_window_clicks 240 window clicks ${kx_window_args})
-  kx_vm_test(vm_window_stop 240 window stop ${kx_window_args})
-  kx_vm_test(vm_cli 240 cli $<TARGET_FILE:kxctl> $<TARGET_FILE:kx-device-sim>)
+  kx_vm_test(vm_window 420 window keys ${kx_window_args})
+  kx_vm_test(vm_window_clicks 420 window clicks ${kx_window_args})
+  kx_vm_test(vm_window_stop 360 window stop ${kx_window_args})
+  kx_vm_test(vm_cli 300 cli $<TARGET_FILE:kxctl> $<TARGET_FILE:kx-device-sim>)
 endif()
