@@ -105,11 +105,22 @@ Seen runAction(QAction *action, const QString &path = QString()) {
             dialog->reject();
             return;
         }
-        // The name is chosen before it is typed: once the field has the focus, typing alone
-        // could be overridden by what an earlier use left selected in the list.
         dialog->selectFile(path);
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
+        // On a busy machine the dialog once did not take the Return and waited: it is
+        // accepted with the name selected, and closed if it still does not take it, so that
+        // the test goes on to fail on what it saw.
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(1000, &scope, [open, &seen] {
+            if (!open || !open->isVisible())
+                return;
+            static_cast<QDialog *>(open.data())->accept(); // the file dialog's own accept
+            if (open && open->isVisible()) {
+                seen.title += QStringLiteral(" (the dialog did not take the name)");
+                open->reject();
+            }
+        });
     });
     action->trigger();
     return seen;

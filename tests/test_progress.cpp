@@ -930,9 +930,13 @@ public:
     };
     QList<Update> updates;
     bool listen(QDBusConnection bus) {
-        return bus.connect(QString(), QString(),
-                           QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                           QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap)));
+        if (!bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                         QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap))))
+            return false;
+        // The match rule goes to the bus without a reply; a call answered on the same connection
+        // comes back only after it, so that a signal sent from now on is seen (on a busy machine
+        // the first one was lost otherwise).
+        return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value();
     }
 public slots:
     void update(const QString &appUri, const QVariantMap &properties) {
