@@ -215,7 +215,7 @@ for cmd in "test-step" "set-runtime 25"; do
     plug --unplug-after 1 || exit 1
     # shellcheck disable=SC2086 # the command and its argument
     kx 6 "$cmd, the controller unplugged before its reply" $cmd
-    has "$err" "the controller was unplugged" "$cmd cut by the unplug"
+    has "$err" "The controller was unplugged." "$cmd cut by the unplug"
     wait "$sim_pid" 2>/dev/null
     sim_pid=
 done
@@ -225,7 +225,7 @@ done
 # answers nothing. Step 2 (45 s on a clock scaled by 0.01) is over after 450 ms, not at once.
 plug --time-scale 0.01 --repeat-reply 1 || exit 1
 t0=$(date +%s%N)
-kx 0 "run, the reply to step 1 sent twice" run "$program"
+kx 0 "run, the reply to step 1 sent twice" run "$program" --force
 run_ms=$((($(date +%s%N) - t0) / 1000000))
 has "$err" "run done: 2 steps" "run with a late reply"
 expect_reports "run with a late reply" "03 01 0A 00 64 14 1F 00"$'\n'"03 04 2D 01 64 01 09 00"
