@@ -1,11 +1,13 @@
 // The main window: its controls, start-up and shutdown, the device link's notifications, the
 // status window and the settings displays, on an emulated controller.
+#include "commands/report.h"
 #include "support/rig.h"
 #include "window/hiddll_interface.h"
 #include "window/text_box.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -124,6 +126,8 @@ private slots:
     void settingsDisplays_data();
     void settingsDisplays();
     void settingsStayUsableWhenBusy();
+    void numberBoxesTakeNoTyping_data();
+    void numberBoxesTakeNoTyping();
 
     void deviceProblemIsShownWithoutBlocking();
     void freezeAndThawTouchNineControls();
@@ -312,12 +316,16 @@ void ShellTest::windowAndMenus() {
                                   QStringLiteral("View/Alt+V"), QStringLiteral("Help/Alt+H")}));
     QStringList items;
     for (QAction *a : f.pgc->actions())
-        items << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
-                     shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
+        items << (a->isSeparator()
+                      ? QStringLiteral("-")
+                      : (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
+                            shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text()));
+    // The three items of the design first, in their places; the window's own after a line.
     QCOMPARE(items, QStringList({QStringLiteral("otc=Open a KX file/Alt+O"),
                                  QStringLiteral("stc=Save a KX file/Alt+S"),
-                                 QStringLiteral("recentFiles=Recent files/Alt+R"),
-                                 QStringLiteral("epg=End Program/Alt+E")}));
+                                 QStringLiteral("epg=End Program/Alt+E"), QStringLiteral("-"),
+                                 QStringLiteral("saveToFile=Save/Alt+V"),
+                                 QStringLiteral("recentFiles=Recent files/Alt+R")}));
     QCOMPARE(f.up1->actions().size(), 1);
     QCOMPARE(shownText(f.up1->actions()[0]->text()), QStringLiteral("Upload current file"));
     QCOMPARE(mnemonicOf(f.up1->actions()[0]->text()), QStringLiteral("Alt+U"));
@@ -717,6 +725,75 @@ void ShellTest::settingsStayUsableWhenBusy() {
     // Typing into a display changes nothing but its text.
     f.sectxt->setText(QStringLiteral("33"));
     QCOMPARE(f.sec->value(), 5);
+}
+
+void ShellTest::numberBoxesTakeNoTyping_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("value"); // the bar is set to it with its own keys first
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("duration") << "sectxt"
+                              << "sec" << 11 << " 11";
+    QTest::newRow("frequency") << "frqtxt"
+                               << "frq" << 23 << " 23";
+    QTest::newRow("run time") << "mt"
+                              << "maxt" << 12 << " 12 minutes";
+}
+
+void ShellTest::numberBoxesTakeNoTyping() {
+    // The box beside a bar shows what the commands send: typing, deleting, pasting or cutting
+    // in it changes nothing, and it still takes the focus, so its number can be read.
+    QFETCH(QString, display);
+    QFETCH(QString, bar);
+    QFETCH(int, value);
+    QFETCH(QString, shown);
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *b = f.findChild<QScrollBar *>(bar);
+    auto *d = f.findChild<QLineEdit *>(display);
+    b->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Home);
+    for (int v = b->minimum(); v < value; ++v)
+        QTest::keyClick(b, Qt::Key_Right);
+    QCOMPARE(b->value(), value);
+    QCOMPARE(d->text(), shown);
+
+    // Shift+Tab from the bar reaches the box: it is in the keyboard order.
+    QTest::keyClick(b, Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_VERIFY(d->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("40"));
+    QTest::keyClick(d, Qt::Key_End);
+    QTest::keyClicks(d, QStringLiteral("30"));
+    QTest::keyClick(d, Qt::Key_Backspace);
+    QTest::keyClick(d, Qt::Key_Home);
+    QTest::keyClick(d, Qt::Key_Delete);
+    QTest::keyClick(d, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(d->text(), shown);
+    QCOMPARE(b->value(), value);
+    // Its number can still be selected and copied.
+    QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+
+    // Save Step stores, and Set RunTime sends, the number the box shows.
+    if (bar == QLatin1String("maxt")) {
+        f.Command5->click();
+        QTRY_COMPARE(rig.frames().size(), 1);
+        QCOMPARE(quint8(rig.lastFrame().at(2)), kx::runTimeCount(value));
+        return;
+    }
+    f.Command7->click();
+    const QString line = kx::textOf(f.prg).split(QStringLiteral("\r\n")).last();
+    QCOMPARE(line.section(QLatin1Char(':'), bar == QLatin1String("sec") ? 2 : 4)
+                 .section(QLatin1Char(':'), 0, 0)
+                 .trimmed()
+                 .toInt(),
+             value);
 }
 
 void ShellTest::deviceProblemIsShownWithoutBlocking() {

@@ -65,10 +65,15 @@ void setBoxColours(QWidget *box, const QColor &base) {
     box->setPalette(pal);
 }
 
+// A number box beside a scroll bar shows the bar's value; the bar alone sets it. The box takes
+// no typing, so it cannot show a number the commands would not send; it still takes the focus,
+// so that its value can be read and selected from the keyboard.
 QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                    int h) {
     auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
     setBoxColours(edit, QColor(255, 192, 192));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
 }
 
@@ -266,6 +271,11 @@ void MainForm::buildControls() {
     stc->setObjectName(QStringLiteral("stc"));
     epg = pgc->addAction(tr("&End Program"));
     epg->setObjectName(QStringLiteral("epg"));
+    // The window's own items follow the three above, after a line.
+    pgc->addSeparator();
+    saveToFile = pgc->addAction(tr("Sa&ve"));
+    saveToFile->setObjectName(QStringLiteral("saveToFile"));
+    saveToFile->setStatusTip(tr("Save the program to the file it was opened from or saved to"));
     up1 = menuBar()->addMenu(tr("&Upload"));
     up1->setObjectName(QStringLiteral("up1"));
     ucf = up1->addAction(tr("&Upload current file"));
@@ -283,6 +293,6 @@ void MainForm::buildControls() {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     kx::addKeys(*this);
-    m_recentFiles = new kx::RecentFiles(pgc, epg, otc, this);
+    m_recentFiles = new kx::RecentFiles(pgc, nullptr, otc, this);
     kx::addHelpMenu(*this);
 }
