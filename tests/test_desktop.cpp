@@ -68,19 +68,28 @@ struct Seen {
     int count = 0;
     QString title;
     QString text;
-    QString folder; // a file dialog's
+    QString folder;   // a file dialog's
+    int replaced = 0; // times Save asked whether to replace a file, answered Replace
 };
 
 // Triggers action; a file dialog that comes gets path typed (or is cancelled for an empty
-// path), a message box is recorded and closed.
+// path), the question whether to replace a file is answered Replace, a message box is recorded
+// and closed.
 Seen runAction(QAction *action, const QString &path = QString()) {
     Seen seen;
     std::unique_ptr<ModalAnswerer> next;
     QObject scope; // ends the connection below with this call
-    auto answerBox = [&seen](QWidget *modal) {
+    std::function<void(QWidget *)> answerBox = [&](QWidget *modal) {
+        if (modal->objectName() == QLatin1String("replaceFile")) {
+            ++seen.replaced;
+            next = std::make_unique<ModalAnswerer>(answerBox, 1000);
+            modal->findChild<QAbstractButton *>(QStringLiteral("replaceFileYes"))->click();
+            return;
+        }
         ++seen.count;
         seen.title = modal->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box && box->button(QMessageBox::Ok)) {
             seen.text = box->text();
             box->button(QMessageBox::Ok)->click();
         } else {
@@ -106,6 +115,9 @@ Seen runAction(QAction *action, const QString &path = QString()) {
                 dialog->reject();
                 return;
             }
+            // The name is selected as well as typed, as chooseFile does: a list of matching
+            // names that the dialog's folder model fills in meanwhile would take the Return.
+            dialog->selectFile(path);
             name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         },
@@ -159,6 +171,7 @@ private slots:
     void shortcuts();
     void mnemonicsOpenTheMenus_data();
     void mnemonicsOpenTheMenus();
+    void saveKeys();
 
     void helpStaysLast();
     void helpWindows_data();
@@ -336,6 +349,83 @@ void DesktopTest::mnemonicsOpenTheMenus() {
 
 // ---- Help menu ----------------------------------------------------------------------------
 
+void DesktopTest::saveKeys() {
+    // Ctrl+S writes to the program's own file and asks only before there is one; Ctrl+Shift+S
+    // always asks, and an existing file is replaced only once the operator says so.
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.kxc"));
+    const QString other = dir.filePath(QStringLiteral("other.kxc"));
+    QVERIFY(writeFile(other, "other\r\n"));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showActive(f));
+    f.Command7->click();
+    QString replaceAnswer = QStringLiteral("replaceFileNo");
+    QString chosen;
+    Answers answers; // anything else shown is recorded and rejected
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *d) { chooseFile(chosen)(d); });
+    answers.on(QStringLiteral("replaceFile"), [&](QDialog *d) { kxtest::press(replaceAnswer)(d); });
+    // A shortcut reaches the window while it is the active one, as a window manager makes it
+    // again once a dialog has closed (the offscreen platform leaves that to the program).
+    const auto press = [&](const QKeySequence &key) {
+        f.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QTest::keySequence(&f, key);
+    };
+    const auto fileOfBox = [&] { return (kx::textOf(f.prg) + QStringLiteral("\r\n")).toLatin1(); };
+
+    // No file yet: Ctrl+S asks for one.
+    chosen = first;
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(first), fileOfBox());
+    QCOMPARE(answers.asked, QStringList{QStringLiteral("CommonDialog1")});
+    QCOMPARE(f.programFile(), first);
+    QVERIFY(!f.prg->document()->isModified());
+
+    // Now it writes there at once, without the dialog.
+    f.Command7->click();
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(first), fileOfBox());
+    QCOMPARE(answers.asked, QStringList{QStringLiteral("CommonDialog1")});
+    QVERIFY(!f.prg->document()->isModified());
+
+    // Ctrl+Shift+S asks for a file; onto an existing one it asks first. Cancel keeps it.
+    f.Command7->click();
+    const QByteArray inFirst = contentsOf(first);
+    chosen = other;
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTRY_COMPARE(answers.asked.size(), 3);
+    QCOMPARE(answers.asked.mid(1),
+             QStringList({QStringLiteral("CommonDialog1"), QStringLiteral("replaceFile")}));
+    QVERIFY2(answers.texts.last().contains(QStringLiteral("\"other.kxc\" already exists")),
+             qPrintable(answers.texts.last()));
+    QTest::qWait(100);
+    QCOMPARE(contentsOf(other), QByteArray("other\r\n"));
+    QCOMPARE(contentsOf(first), inFirst);
+    QCOMPARE(f.programFile(), first);
+    QVERIFY(f.prg->document()->isModified());
+    // Replace writes it, and from then on it is the program's file.
+    replaceAnswer = QStringLiteral("replaceFileYes");
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(other), fileOfBox());
+    QCOMPARE(f.programFile(), other);
+    QCOMPARE(contentsOf(first), inFirst);
+    QCOMPARE(answers.unanswered, QStringList());
+
+    // Ctrl+S goes through the same checked save: a file that cannot be written is reported,
+    // and the program stays unsaved.
+    f.Command7->click();
+    QVERIFY(QFile::remove(other));
+    QVERIFY(QDir().mkdir(other));
+    QVERIFY(writeFile(other + QStringLiteral("/inside"), "inside"));
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(answers.unanswered.size(), 1);
+    QVERIFY2(answers.texts.last().startsWith(QStringLiteral("Cannot save")),
+             qPrintable(answers.texts.last()));
+    QCOMPARE(contentsOf(other + QStringLiteral("/inside")), QByteArray("inside"));
+    QVERIFY(f.prg->document()->isModified());
+}
+
 void DesktopTest::helpStaysLast() {
     // Menus added to the bar after the window was built (the View menu, and one more here) go
     // in front of Help.
@@ -469,7 +559,9 @@ void DesktopTest::shortcutsWindowListsTheKeys() {
         return false;
     };
     QVERIFY(listed(QKeySequence(QKeySequence::Open), QStringLiteral("Open a KX file")));
-    QVERIFY(listed(QKeySequence(QKeySequence::Save), QStringLiteral("Save a KX file")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Save), QStringLiteral("Save")));
+    QVERIFY(
+        listed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QStringLiteral("Save a KX file")));
     QVERIFY(listed(quitKey(), QStringLiteral("End Program")));
     QVERIFY(listed(QKeySequence(Qt::Key_F5), QStringLiteral("Run File")));
     QVERIFY(listed(QKeySequence(Qt::Key_Escape), QStringLiteral("Stop")));
@@ -619,7 +711,9 @@ void DesktopTest::fiveFilesAreKept() {
     QCOMPARE(recentEntries(f),
              QStringList({"&1 p7.kxc", "&2 p6.kxc", "&3 p5.kxc", "&4 p4.kxc", "&5 p3.kxc"}));
     // Saved again, a file already in the list moves to the top rather than coming twice.
-    QCOMPARE(runAction(f.stc, dir.filePath("p4.kxc")).count, 1);
+    const Seen again = runAction(f.stc, dir.filePath("p4.kxc"));
+    QCOMPARE(again.count, 1);
+    QCOMPARE(again.replaced, 1);
     QCOMPARE(recentEntries(f),
              QStringList({"&1 p4.kxc", "&2 p7.kxc", "&3 p6.kxc", "&4 p5.kxc", "&5 p3.kxc"}));
 }

@@ -490,6 +490,26 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Save with &quot;?&quot;</source>
         <translation>Mit &quot;?&quot; speichern</translation>
     </message>
+    <message>
+        <source>Sa&amp;ve</source>
+        <translation>S&amp;peichern</translation>
+    </message>
+    <message>
+        <source>Save the program to the file it was opened from or saved to</source>
+        <translation>Das Programm in die Datei speichern, aus der es geöffnet oder in die es zuletzt gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists in &quot;%2&quot;.</source>
+        <translation>„%1“ gibt es in „%2“ schon.</translation>
+    </message>
+    <message>
+        <source>Replace it with the program?</source>
+        <translation>Durch das Programm ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>

@@ -23,7 +23,11 @@ void itemsFollowMenu(QMenu *menu) {
 
 void addKeys(MainForm &window) {
     window.otc->setShortcut(QKeySequence::Open);
-    window.stc->setShortcut(QKeySequence::Save);
+    // Ctrl+S saves to the program's file, Ctrl+Shift+S asks for one, as desktops have it.
+    window.saveToFile->setShortcut(QKeySequence::Save);
+    const QKeySequence saveAs(QKeySequence::SaveAs);
+    window.stc->setShortcut(saveAs.isEmpty() ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)
+                                             : saveAs);
     // Desktops without a key of their own for quitting (and Qt's offscreen platform) get the
     // one Linux desktops use.
     const QKeySequence quit(QKeySequence::Quit);

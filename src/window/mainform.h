@@ -124,6 +124,8 @@ public:
     QFrame *Line1, *Line2, *Line3, *Line4, *Line5, *Line6;
     QMenu *pgc, *up1;
     QAction *otc, *stc, *epg, *ucf;
+    // "Save" (after the Program menu's first three items): the program to its own file.
+    QAction *saveToFile;
 
 signals:
     // "End Program" has detached and asked the application to end.
@@ -164,9 +166,14 @@ private:
     // Open and Save (open_save.cpp)
     void on_otc_triggered();
     void on_stc_triggered();
+    void on_saveToFile_triggered();
     // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
-    // was cancelled or the file could not be written (the operator has been told).
+    // was cancelled, replacing the file chosen was refused, or the file could not be written
+    // (the operator has been told).
     bool saveProgram(const QString &text);
+    // Writes text to path as a program file, whole or not at all; on success path is the
+    // program's file. False when the operator cancelled or it failed (and was told).
+    bool writeProgram(const QString &path, const QString &text);
 
     // Unsaved program and the save question (unsaved_program.cpp)
     // The program text, also while a run or upload shows the lines it took in the box instead.
