@@ -603,6 +603,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>The file holds %1 bytes (%2 MB); a program file can hold at most %3 bytes (%4 MB). A program of 100 steps takes about 5 KB.</source>
         <translation>Die Datei enthält %1 Bytes (%2 MB); eine Programmdatei kann höchstens %3 Bytes (%4 MB) enthalten. Ein Programm mit 100 Schritten braucht etwa 5 KB.</translation>
     </message>
+    <message>
+        <source>%1 (in the temporary folder %2)</source>
+        <translation>%1 (im temporären Ordner %2)</translation>
+    </message>
 </context>
 <context>
     <name>RecentFilesTexts</name>
