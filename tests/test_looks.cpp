@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -114,6 +115,7 @@ private slots:
     void wholeAtTheDisplaysScale();
     void readableInADarkTheme();
     void programColumnsLineUp();
+    void hundredStepsStayInView();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -210,6 +212,26 @@ void LooksTest::programColumnsLineUp() {
     // A fixed-width face at the window's size.
     QVERIFY(QFontInfo(f.prg->font()).fixedPitch());
     QCOMPARE(QFontInfo(f.prg->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+}
+
+void LooksTest::hundredStepsStayInView() {
+    // With 100 steps the vertical scroll bar comes in; the whole line, the last channel digit
+    // too, stays in view beside it, with no horizontal scroll bar.
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    for (int i = 0; i < 100; ++i)
+        f.Command7->click();
+    QTRY_VERIFY(f.prg->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(f.prg->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!f.prg->horizontalScrollBar()->isVisible());
+    // The end of the last line is left of the vertical bar.
+    f.prg->moveCursor(QTextCursor::End);
+    const QRect end = f.prg->cursorRect();
+    QVERIFY2(
+        end.right() <= f.prg->viewport()->width(),
+        qPrintable(QStringLiteral("%1 past %2").arg(end.right()).arg(f.prg->viewport()->width())));
+    shotOf(f, QStringLiteral("hundred-steps"));
 }
 
 QTEST_MAIN(LooksTest)

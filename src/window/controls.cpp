@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,7 +127,8 @@ QFont windowFont() {
 // size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
 // The program box's font: fixed-width, so that the columns of the step lines line up, at the
 // window's size, and narrowed where a whole step line would not fit the box's width: the box
-// keeps its size, and a step's frequency and channels stay in view without scrolling.
+// keeps its size, and a step's frequency and channels stay in view without scrolling, also
+// beside the vertical scroll bar of a long program.
 QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (!QFontInfo(f).fixedPitch()) {
@@ -135,7 +137,9 @@ QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     }
     f.setPixelSize(windowFont.pixelSize());
     const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
-    const qreal room = box->width() - 2 * box->frameWidth() -
+    // Room beside the vertical scroll bar, which a program longer than the box brings in.
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    const qreal room = box->width() - 2 * box->frameWidth() - scrollBar -
                        2 * box->document()->documentMargin() - box->cursorWidth() - 1;
     const qreal needed = QFontMetricsF(f).horizontalAdvance(widest);
     if (needed > room && room > 0)
