@@ -399,9 +399,21 @@ void AppTest::saveUnderAFileSizeLimit() {
 
     const QString window = windowOf(program, QStringLiteral("KX Version"));
     QVERIFY2(!window.isEmpty(), qPrintable(endOf(program)));
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")});
-    const QString dialog = windowOf(program, QStringLiteral("^Open KX control Program$"));
+    // A key pressed on the window, until the window it brings is there: with no window
+    // manager, the window may not yet count as active when the first press arrives (a busy
+    // machine), and a lost press is pressed again.
+    const auto pressFor = [&](const QString &keys, const QString &title) {
+        QString found;
+        for (int attempt = 0;
+             attempt < 4 && found.isEmpty() && program.state() == QProcess::Running; ++attempt) {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            xdotool({QStringLiteral("key"), keys});
+            found = windowOf(program, title, 10000);
+        }
+        return found;
+    };
+    const QString dialog =
+        pressFor(QStringLiteral("ctrl+o"), QStringLiteral("^Open KX control Program$"));
     QVERIFY2(!dialog.isEmpty(), qPrintable(endOf(program)));
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), path});
@@ -415,10 +427,8 @@ void AppTest::saveUnderAFileSizeLimit() {
     QVERIFY2(windowOf(program, QStringLiteral("^Open KX control Program$"), 0).isEmpty(),
              qPrintable(endOf(program)));
 
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
     // "Cannot save", in a box with the program's title.
-    const QString box = windowOf(program, QStringLiteral("^KX Control$"));
+    const QString box = pressFor(QStringLiteral("ctrl+s"), QStringLiteral("^KX Control$"));
     QVERIFY2(!box.isEmpty(), qPrintable(endOf(program)));
     QCOMPARE(program.state(), QProcess::Running);
     QFile f(path);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTextBlock>
@@ -116,6 +117,8 @@ private slots:
     void readableInADarkTheme();
     void programColumnsLineUp();
     void hundredStepsStayInView();
+    void focusShowsOnTheScrollBars_data();
+    void focusShowsOnTheScrollBars();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -232,6 +235,56 @@ void LooksTest::hundredStepsStayInView() {
         end.right() <= f.prg->viewport()->width(),
         qPrintable(QStringLiteral("%1 past %2").arg(end.right()).arg(f.prg->viewport()->width())));
     shotOf(f, QStringLiteral("hundred-steps"));
+}
+
+void LooksTest::focusShowsOnTheScrollBars_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
+    for (const QString &style : QStyleFactory::keys()) {
+        QTest::newRow(qPrintable(style)) << style << false;
+        QTest::newRow(qPrintable(style + QStringLiteral(", dark"))) << style << true;
+    }
+}
+
+void LooksTest::focusShowsOnTheScrollBars() {
+    // A scroll bar with the focus looks different from one without: a clear mark along its
+    // edge, in every style the program can run under, light or dark.
+    QFETCH(QString, style);
+    QFETCH(bool, dark);
+    QApplication::setStyle(QStyleFactory::create(style));
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    for (QScrollBar *bar : {f.sec, f.frq, f.maxt}) {
+        f.pwr[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!bar->hasFocus());
+        const QImage without = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bar->hasFocus());
+        const QImage with = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(with.size(), without.size());
+        // Along the top edge, the share of device pixels that changed clearly.
+        int changed = 0;
+        const int rows = qMax(2, qCeil(3 * with.devicePixelRatio()));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (qAbs(luminance(with.pixel(x, y)) - luminance(without.pixel(x, y))) > 40 ||
+                    qAbs(qBlue(with.pixel(x, y)) - qBlue(without.pixel(x, y))) > 60)
+                    ++changed;
+        QVERIFY2(changed > with.width() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels along the top changed")
+                                .arg(bar->objectName())
+                                .arg(changed)
+                                .arg(with.width())));
+        if (bar == f.frq)
+            shotOf(f, QStringLiteral("focus-%1%2").arg(style, dark ? "-dark" : ""));
+    }
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(LooksTest)

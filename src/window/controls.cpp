@@ -293,10 +293,14 @@ void MainForm::buildControls() {
                         Command6, prg,    stp,      lp};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The window opens with the focus where the order starts, as it is read: at the top left.
+    pwr[0]->setFocus(Qt::OtherFocusReason);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     kx::addKeys(*this);
+    for (QPushButton *b : {rn, Command5, Command7, Command11, Command6, stp})
+        kx::pressOnEnter(b);
     m_recentFiles = new kx::RecentFiles(pgc, nullptr, otc, this);
     kx::addHelpMenu(*this);
 }
