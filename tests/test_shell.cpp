@@ -6,6 +6,7 @@
 #include "window/text_box.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
@@ -104,6 +105,7 @@ private slots:
     void windowAndMenus();
     void captionsFitTheirControls();
     void tabOrderFollowsTheLayout();
+    void screenReadersGetNamesAndLabels();
 
     void startWithControllerAttached();
     void startWithoutController();
@@ -404,6 +406,73 @@ void ShellTest::tabOrderFollowsTheLayout() {
             .split(QLatin1Char(' '));
     // The controls below the client area take no focus: the chain goes round without them.
     QCOMPARE(order, expected);
+}
+
+void ShellTest::screenReadersGetNamesAndLabels() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const auto nameOf = [](QWidget *w) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    };
+    // Every control the operator can reach has a name to be read out.
+    QList<QWidget *> reachable;
+    for (QWidget *w : f.findChildren<QWidget *>())
+        if (!w->objectName().isEmpty() && w->isVisibleTo(&f) &&
+            (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+             qobject_cast<QAbstractSlider *>(w) || qobject_cast<QPlainTextEdit *>(w)))
+            reachable << w;
+    QVERIFY(reachable.size() >= 25);
+    for (QWidget *w : reachable)
+        QVERIFY2(!nameOf(w).trimmed().isEmpty(), qPrintable(w->objectName()));
+    QCOMPARE(nameOf(f.sectxt), QStringLiteral("Duration in seconds"));
+    QCOMPARE(nameOf(f.frq), QStringLiteral("Target frequency in Hz"));
+    QCOMPARE(nameOf(f.maxt), QStringLiteral("Maximum run time in minutes"));
+    QCOMPARE(nameOf(f.prg), QStringLiteral("Program"));
+    QCOMPARE(nameOf(f.dsp), QStringLiteral("Controller status"));
+    auto *progress = f.findChild<QWidget *>(QStringLiteral("statusProgress"));
+    QVERIFY(progress);
+    QVERIFY(!nameOf(progress).isEmpty());
+    // Where a tip says more, the description says it too.
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.prg)->text(QAccessible::Description),
+             f.prg->toolTip());
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.dsp)->text(QAccessible::Description),
+             f.dsp->toolTip());
+    // The labels beside the scroll bars are tied to them.
+    const QList<std::pair<QLabel *, QWidget *>> labelled = {
+        {f.Label2, f.sec}, {f.Label5, f.frq}, {f.Label4, f.maxt}, {f.Label3, f.Frame1}};
+    for (const auto &[label, control] : labelled) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        bool found = false;
+        for (const auto &relation : iface->relations(QAccessible::Label))
+            found = found || relation.first->object() == label;
+        QVERIFY2(found, qPrintable(control->objectName()));
+    }
+
+    // The six controls below the client area are in no part of the tree a screen reader walks,
+    // and report themselves invisible; their handlers still work.
+    QSet<QObject *> inTree;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface *child = iface->child(i)) {
+                inTree.insert(child->object());
+                walk(child);
+            }
+    };
+    walk(QAccessible::queryAccessibleInterface(&f));
+    QVERIFY(inTree.contains(f.rn) && inTree.contains(f.sec) && inTree.contains(f.prg));
+    const QList<QWidget *> below = {f.upeeprom, f.Check1,   f.Command1,
+                                    f.Command2, f.Command3, f.Command4};
+    for (QWidget *w : below) {
+        QVERIFY2(!inTree.contains(w), qPrintable(w->objectName()));
+        QVERIFY2(QAccessible::queryAccessibleInterface(w)->state().invisible,
+                 qPrintable(w->objectName()));
+    }
+    const qsizetype before = rig.frames().size();
+    f.Command1->click();
+    QTRY_COMPARE(rig.frames().size(), before + 1);
 }
 
 void ShellTest::startWithControllerAttached() {

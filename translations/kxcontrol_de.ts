@@ -510,6 +510,54 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>The duration the scroll bar beside it sets</source>
+        <translation>Die Dauer, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 45 seconds</source>
+        <translation>Von 1 bis 45 Sekunden</translation>
+    </message>
+    <message>
+        <source>Target frequency in Hz</source>
+        <translation>Zielfrequenz in Hz</translation>
+    </message>
+    <message>
+        <source>The frequency the scroll bar beside it sets</source>
+        <translation>Die Frequenz, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 40 Hz</source>
+        <translation>Von 1 bis 40 Hz</translation>
+    </message>
+    <message>
+        <source>Maximum run time</source>
+        <translation>Maximale Laufzeit</translation>
+    </message>
+    <message>
+        <source>The run time the scroll bar beside it sets</source>
+        <translation>Die Laufzeit, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>Maximum run time in minutes</source>
+        <translation>Maximale Laufzeit in Minuten</translation>
+    </message>
+    <message>
+        <source>From 10 to 60 minutes</source>
+        <translation>Von 10 bis 60 Minuten</translation>
+    </message>
+    <message>
+        <source>Controller status</source>
+        <translation>Zustand des Controllers</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -849,6 +897,13 @@ Geändert, seit sie geöffnet oder gespeichert wurde</translation>
     <message>
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunStatusBar</name>
+    <message>
+        <source>Progress of the run or upload</source>
+        <translation>Fortschritt des Laufs oder der Übertragung</translation>
     </message>
 </context>
 </TS>

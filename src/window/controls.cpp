@@ -8,6 +8,8 @@
 #include "window/scroll_bar.h"
 #include "window/text_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -31,6 +33,9 @@
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+// Marks the client area, and the controls below it, for the screen reader's view of them.
+constexpr const char *ClientProperty = "kxClientArea";
+constexpr const char *OutOfViewProperty = "kxOutOfView";
 constexpr int ClientWidthTwips = 10875;
 constexpr int ClientHeightTwips = 7965;
 
@@ -150,9 +155,59 @@ QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
 // A control below the client area takes neither the focus nor a key: the operator cannot see
 // it. Without focus it is out of the Tab order and Space cannot press it; its caption has no
 // mnemonic, so no Alt key reaches it either.
+// Hidden as well: a screen reader lists no hidden control, and no click reaches one. Its place,
+// its handler and click() stay as they are.
 template <typename W> W *outOfView(W *w) {
     w->setFocusPolicy(Qt::NoFocus);
+    w->hide();
+    w->setProperty(OutOfViewProperty, true);
     return w;
+}
+
+// The client area as a screen reader sees it: its children without those out of view. (Qt
+// lists hidden children too, only marked invisible, and a reader may still offer them.)
+class ClientAccessible : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(QWidget *client) : QAccessibleWidget(client, QAccessible::Client) {}
+    int childCount() const override { return static_cast<int>(shown().size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QWidget *> children = shown();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? static_cast<int>(shown().indexOf(qobject_cast<QWidget *>(child->object())))
+                     : -1;
+    }
+
+private:
+    QList<QWidget *> shown() const {
+        QList<QWidget *> children;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o);
+                w && !w->isWindow() && !w->property(OutOfViewProperty).toBool())
+                children << w;
+        return children;
+    }
+};
+
+QAccessibleInterface *clientAccessible(const QString &, QObject *object) {
+    auto *w = qobject_cast<QWidget *>(object);
+    if (w && w->property(ClientProperty).toBool())
+        return new ClientAccessible(w);
+    return nullptr;
+}
+
+// What a screen reader says for a control whose caption does not say it (a number box, a scroll
+// bar, a text box, a frame without a caption), and the label shown beside it, if any.
+void describe(QWidget *w, const QString &name, const QString &description = QString(),
+              QLabel *label = nullptr) {
+    w->setAccessibleName(name);
+    if (!description.isEmpty())
+        w->setAccessibleDescription(description);
+    if (label)
+        label->setBuddy(w);
 }
 
 } // namespace
@@ -163,6 +218,12 @@ void MainForm::buildControls() {
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    client->setProperty(ClientProperty, true);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(clientAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
     setCentralWidget(client);
 
@@ -263,6 +324,20 @@ void MainForm::buildControls() {
     Line5 = line(eprom, "Line5", 3240);
     Line6 = line(eprom, "Line6", 3960);
     Line4 = line(eprom, "Line4", 4800);
+
+    describe(eprom, tr("Settings"));
+    describe(Frame1, tr("Direction"), QString(), Label3);
+    describe(Frame2, tr("Power"), Frame2->title(), Label1);
+    describe(Frame3, tr("Program"));
+    describe(sectxt, tr("Duration in seconds"), tr("The duration the scroll bar beside it sets"));
+    describe(sec, tr("Duration in seconds"), tr("From 1 to 45 seconds"), Label2);
+    describe(frqtxt, tr("Target frequency in Hz"),
+             tr("The frequency the scroll bar beside it sets"));
+    describe(frq, tr("Target frequency in Hz"), tr("From 1 to 40 Hz"), Label5);
+    describe(mt, tr("Maximum run time"), tr("The run time the scroll bar beside it sets"));
+    describe(maxt, tr("Maximum run time in minutes"), tr("From 10 to 60 minutes"), Label4);
+    describe(prg, tr("Program"), prg->toolTip());
+    describe(dsp, tr("Controller status"), dsp->toolTip());
 
     // "Test Step" sits on the window, over the lower right corner of the settings frame.
     rn->raise();
