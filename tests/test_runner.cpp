@@ -545,7 +545,7 @@ void RunnerTest::checkBeforeSending() {
         QCOMPARE(check.asked, QStringList{QStringLiteral("sendCheck")});
         QCOMPARE(check.texts.first(), QStringLiteral("These lines of the program would be passed "
                                                      "over or sent with a value out of "
-                                                     "range:\n\n") +
+                                                     "range:\n") +
                                           listed.join(QLatin1Char('\n')));
         QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Send anyway")}));
         QCOMPARE(sentWhileAsked, 0); // nothing goes out before the answer

@@ -232,11 +232,11 @@
     </message>
     <message>
         <source>Save Step</source>
-        <translation>Speichern</translation>
+        <translation>Anfügen</translation>
     </message>
     <message>
         <source>Save Settinga as program step</source>
-        <translation>Die Einstellungen als Programmschritt speichern</translation>
+        <translation>Die Einstellungen als Schritt ans Programm anfügen</translation>
     </message>
     <message>
         <source>Clear</source>

@@ -313,6 +313,14 @@ void MainForm::buildControls() {
         label(eprom, "Label7", tr("Alpha (8-13 cycles per second) - Awake"), 120, 5760, 3255, 375);
     Label9 = label(eprom, "Label9", tr("Delta (1/2 - 4 cycles per second) - Deep Sleep"), 3240,
                    5760, 3375, 375);
+    // The band labels overlap: the left ones reach 135 twips into the right ones, and those
+    // reach past the end of the separator lines. Their text keeps clear of both, wrapping
+    // sooner where it is long (German), while the labels keep their places.
+    const int lineEnd = 6360, gap = 90;
+    for (QLabel *left : {Label6, Label7})
+        left->setContentsMargins(0, 0, px(120 + 3255 - 3240 + gap), 0);
+    Label8->setContentsMargins(0, 0, px(3240 + 3255 - lineEnd), 0);
+    Label9->setContentsMargins(0, 0, px(3240 + 3375 - lineEnd), 0);
 
     dsp = textBox(eprom, "dsp", 120, 6720, 3855, 765);
     dsp->setToolTip(tr("Controller Status Window"));
