@@ -5,6 +5,8 @@
 #include "support/rig.h"
 #include "window/text_box.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -172,6 +175,34 @@ void LooksTest::readableInADarkTheme() {
                                                   .arg(darkest)
                                                   .arg(base.name())));
         }
+        // Unchecked option buttons and check boxes: the indicator stands out from the window.
+        f.MK[1]->setChecked(false);
+        f.lp->setChecked(false);
+        const QImage now = shotOf(f, QStringLiteral("dark-indicators-%1").arg(round));
+        const int window = luminance(f.palette().color(QPalette::Window).rgb());
+        for (QAbstractButton *b :
+             QList<QAbstractButton *>{f.pwr[1], f.pwr[3], f.dcw[1], f.MK[1], f.lp}) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+            const QRect ind = b->style()
+                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                         : QStyle::SE_CheckBoxIndicator,
+                                                   &opt, b)
+                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            // The middle of the indicator.
+            const QPoint c = ind.center() * dpr;
+            int sum = 0, n = 0;
+            for (int y = c.y() - 1; y <= c.y() + 1; ++y)
+                for (int x = c.x() - 1; x <= c.x() + 1; ++x, ++n)
+                    sum += luminance(now.pixel(x, y));
+            QVERIFY2(qAbs(sum / n - window) > 80,
+                     qPrintable(QStringLiteral("%1: indicator %2 on window %3")
+                                    .arg(b->objectName())
+                                    .arg(sum / n)
+                                    .arg(window)));
+        }
+        f.MK[1]->setChecked(true);
     }
     QApplication::setPalette(before);
 }

@@ -71,6 +71,17 @@ void setBoxColours(QWidget *box, const QColor &base) {
     box->setPalette(pal);
 }
 
+// An option button's or check box's indicator is drawn in the base colour: on a dark desktop
+// an unchecked one is dark on dark and all but vanishes. A light indicator with a dark mark
+// reads on a light and a dark window alike; its caption keeps the desktop's colours.
+template <typename B> B *lightIndicator(B *button) {
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    button->setPalette(pal);
+    return button;
+}
+
 // A number box beside a scroll bar shows the bar's value; the bar alone sets it. The box takes
 // no typing, so it cannot show a number the commands would not send; it still takes the focus,
 // so that its value can be read and selected from the keyboard.
@@ -258,7 +269,7 @@ void MainForm::buildControls() {
     stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
     stp->setToolTip(tr("Stop Program "));
     stp->setEnabled(false);
-    lp = place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
+    lp = lightIndicator(place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255));
     lp->setToolTip(tr("Loop Current program"));
 
     eprom = frame(client, "eprom", QString(), 240, 120, 6855, 7695);
@@ -273,6 +284,8 @@ void MainForm::buildControls() {
         pwr[i] = place(new QRadioButton(pwrCaptions[i], Frame2), pwrNames[i], pwrLeft[i], 240,
                        pwrWidth[i], 255);
     pwr[0]->setChecked(true);
+    for (QRadioButton *b : pwr)
+        lightIndicator(b);
 
     Label2 = label(eprom, "Label2", tr("Duration in seconds"), 120, 1200, 1935, 255);
     // The display shows the value the bar starts at, the one every command sends.
@@ -285,6 +298,8 @@ void MainForm::buildControls() {
     dcw[1] =
         place(new QRadioButton(tr("Counter Clock Wise"), Frame1), "dcw1", 1440, 240, 2055, 255);
     dcw[0]->setChecked(true);
+    for (QRadioButton *b : dcw)
+        lightIndicator(b);
 
     Label5 = label(eprom, "Label5", tr("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
     frqtxt = display(eprom, "frqtxt", QStringLiteral("20"), 2760, 2760, 1215, 285);
@@ -297,6 +312,7 @@ void MainForm::buildControls() {
                       3480, 1335, 255);
         MK[i]->setToolTip(tr("ON/OFF channel"));
         MK[i]->setChecked(true);
+        lightIndicator(MK[i]);
     }
 
     Label4 = label(eprom, "Label4", tr("Maxium run time"), 120, 4320, 1935, 255);
