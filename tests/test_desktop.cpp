@@ -509,6 +509,23 @@ void DesktopTest::helpWindows() {
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
     QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByMouse);
     QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    // No caret, as in any text that cannot be typed into; sized to the text: no line cut off
+    // behind a scroll bar, nothing to scroll, and no larger than it needs.
+    QCOMPARE(view->cursorWidth(), 0);
+    QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    QVERIFY2(window->height() < f.height(),
+             qPrintable(QStringLiteral("%1 against %2").arg(window->height()).arg(f.height())));
+    QVERIFY(view->document()->size().height() > view->viewport()->height() * 0.6);
+    // The commands can be copied with a button, all of them at once.
+    auto *copy = window->findChild<QPushButton *>(QStringLiteral("copyCommands"));
+    QCOMPARE(copy != nullptr, item == QLatin1String("helpAccess"));
+    if (copy) {
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 selectable.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
     for (const QString &line : selectable) {
         // Found and selected as the operator would, then copied with the keyboard.
         view->moveCursor(QTextCursor::Start);
@@ -564,6 +581,8 @@ void DesktopTest::shortcutsWindowListsTheKeys() {
         listed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QStringLiteral("Save a KX file")));
     QVERIFY(listed(quitKey(), QStringLiteral("End Program")));
     QVERIFY(listed(QKeySequence(Qt::Key_F5), QStringLiteral("Run File")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Undo), QStringLiteral("undoes")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Redo), QStringLiteral("again")));
     QVERIFY(listed(QKeySequence(Qt::Key_Escape), QStringLiteral("Stop")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_P), QStringLiteral("\"Program\"")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_U), QStringLiteral("\"Upload\"")));

@@ -94,6 +94,34 @@
         <source>About kxcontrol</source>
         <translation>Über kxcontrol</translation>
     </message>
+    <message>
+        <source>undoes the last change of the program (also Clear)</source>
+        <translation>nimmt die letzte Änderung des Programms zurück (auch Leeren)</translation>
+    </message>
+    <message>
+        <source>does again what was undone</source>
+        <translation>stellt das Zurückgenommene wieder her</translation>
+    </message>
+    <message>
+        <source>Return, Enter</source>
+        <translation>Eingabetaste, Enter</translation>
+    </message>
+    <message>
+        <source>presses the button that has the focus</source>
+        <translation>drückt die Schaltfläche, die den Fokus hat</translation>
+    </message>
+    <message>
+        <source>Left, Right, Home, End</source>
+        <translation>Links, Rechts, Pos1, Ende</translation>
+    </message>
+    <message>
+        <source>move the scroll bar that has the focus</source>
+        <translation>bewegen den Schieberegler, der den Fokus hat</translation>
+    </message>
+    <message>
+        <source>&amp;Copy commands</source>
+        <translation>Befehle &amp;kopieren</translation>
+    </message>
 </context>
 <context>
     <name>HelpTexts</name>
