@@ -5,6 +5,7 @@
 #include "device/hidapi_version.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/help_texts.h"
 #include "window/recent_files.h"
 #include "window/recent_list.h"
 #include "window/text_box.h"
@@ -174,6 +175,7 @@ private slots:
     void saveKeys();
 
     void helpStaysLast();
+    void accessHelpNamesTheInstalledRule();
     void helpWindows_data();
     void helpWindows();
     void shortcutsWindowListsTheKeys();
@@ -462,16 +464,31 @@ void DesktopTest::helpWindows_data() {
     QTest::newRow("Controller access")
         << "helpAccess"
         << "Controller access"
-        << QStringList{"as root, or with sudo", "/usr/lib/udev/rules.d/70-kxcontrol.rules"}
-        << QStringList{"install -m 644 packaging/70-kxcontrol.rules "
-                       "/etc/udev/rules.d/70-kxcontrol.rules",
-                       "udevadm control --reload-rules",
-                       "udevadm trigger --subsystem-match=hidraw"};
+        // Where the rule is installed, its place; in a source tree, how to install it.
+        << (kx::installedUdevRule().isEmpty()
+                ? QStringList{"as root, or with sudo", "/usr/lib/udev/rules.d/70-kxcontrol.rules"}
+                : QStringList{"installed on this machine", kx::installedUdevRule(), "with sudo"})
+        << kx::controllerAccessCommands(kx::installedUdevRule());
     QTest::newRow("About kxcontrol")
         << "helpAbout"
         << "About kxcontrol"
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION), "04d8:fef3", "Licence"}
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION)};
+}
+
+void DesktopTest::accessHelpNamesTheInstalledRule() {
+    // Installed: the rule's place, and only the commands that make udev read it. From a
+    // source tree: the command that installs it first. No source-tree path to a package user.
+    const QString installed = QStringLiteral("/usr/lib/udev/rules.d/70-kxcontrol.rules");
+    const QString packaged = kx::controllerAccessText(installed);
+    QVERIFY2(packaged.contains(QStringLiteral("installed on this machine")), qPrintable(packaged));
+    QVERIFY(!packaged.contains(QStringLiteral("packaging/")));
+    QCOMPARE(kx::controllerAccessCommands(installed),
+             QStringList(
+                 {"udevadm control --reload-rules", "udevadm trigger --subsystem-match=hidraw"}));
+    const QString source = kx::controllerAccessText(QString());
+    QVERIFY(source.contains(QStringLiteral("install -m 644 packaging/70-kxcontrol.rules")));
+    QCOMPARE(kx::controllerAccessCommands(QString()).size(), 3);
 }
 
 void DesktopTest::helpWindows() {

@@ -197,6 +197,10 @@
         <source>Copyright %1 The kxcontrol developers.</source>
         <translation>Copyright %1 Die Entwickler von kxcontrol.</translation>
     </message>
+    <message>
+        <source>The rule is installed on this machine, as %1.</source>
+        <translation>Die Regel ist auf diesem Rechner installiert, als %1.</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>

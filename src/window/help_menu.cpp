@@ -182,7 +182,8 @@ QMenu *addHelpMenu(MainForm &window) {
     access->setObjectName(QStringLiteral("helpAccess"));
     QObject::connect(access, &QAction::triggered, w, [w] {
         showHelpWindow(w, QStringLiteral("accessWindow"), HelpMenu::tr("Controller access"),
-                       controllerAccessText(), controllerAccessCommands());
+                       controllerAccessText(installedUdevRule()),
+                       controllerAccessCommands(installedUdevRule()));
     });
 
     help->addSeparator();
