@@ -83,7 +83,7 @@ Seen runAction(QAction *action, const QString &path = QString()) {
     std::function<void(QWidget *)> answerBox = [&](QWidget *modal) {
         if (modal->objectName() == QLatin1String("replaceFile")) {
             ++seen.replaced;
-            next = std::make_unique<ModalAnswerer>(answerBox, 1000);
+            next = std::make_unique<ModalAnswerer>(answerBox);
             modal->findChild<QAbstractButton *>(QStringLiteral("replaceFileYes"))->click();
             return;
         }
@@ -97,37 +97,37 @@ Seen runAction(QAction *action, const QString &path = QString()) {
             modal->close();
         }
     };
-    ModalAnswerer answerer(
-        [&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog) {
-                answerBox(modal);
-                return;
-            }
-            ++seen.count;
-            seen.title = dialog->windowTitle();
-            seen.folder = dialog->directory().absolutePath();
-            // What comes after the dialog is answered once the dialog has closed: a slow
-            // machine may still show it when the next answerer first looks.
-            QObject::connect(dialog, &QDialog::finished, &scope,
-                             [&] { next = std::make_unique<ModalAnswerer>(answerBox, 1000); });
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (path.isEmpty() || !name) {
-                dialog->reject();
-                return;
-            }
-            // The name is selected as well as typed, as chooseFile does: a list of matching
-            // names that the dialog's folder model fills in meanwhile would take the Return.
-            dialog->selectFile(path);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        1000);
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            answerBox(modal);
+            return;
+        }
+        ++seen.count;
+        seen.title = dialog->windowTitle();
+        seen.folder = dialog->directory().absolutePath();
+        // What comes after the dialog is answered once the dialog has closed: a slow
+        // machine may still show it when the next answerer first looks.
+        QObject::connect(dialog, &QDialog::finished, &scope,
+                         [&] { next = std::make_unique<ModalAnswerer>(answerBox); });
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (path.isEmpty() || !name) {
+            dialog->reject();
+            return;
+        }
+        // The name is chosen before it is typed: once the field has the focus, typing alone
+        // could be overridden by what an earlier use left selected in the list.
+        dialog->selectFile(path);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
     action->trigger();
     return seen;
 }
 
+// The submenu as the operator finds it: the Program menu opening reads the settings file.
 QMenu *recentMenu(MainForm &f) {
+    emit f.pgc->aboutToShow();
     return f.pgc->findChild<QMenu *>(QStringLiteral("recentFiles"));
 }
 
@@ -717,6 +717,8 @@ void DesktopTest::settingsSurviveARestart() {
 
     Rig rig;
     MainForm &f = *rig.form;
+    // Read once the Program menu opens, not for the window's first paint.
+    QVERIFY(f.pgc->findChild<QMenu *>(QStringLiteral("recentFiles"))->actions().isEmpty());
     QCOMPARE(recentEntries(f), QStringList({"&1 second && more.kxc", "&2 first.kxc"}));
     QCOMPARE(recentMenu(f)->actions().at(1)->toolTip(), first);
     // The dialogs open in the folder used last.

@@ -7,4 +7,5 @@ list(APPEND KX_CLI_SOURCES
   src/cli/controller_link.cpp
   src/cli/signal_watch.cpp
   src/cli/tool.cpp
+  src/cli/history_text.cpp
 )
