@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +216,8 @@ private slots:
     void realProcessStopsOnASignal();
     void realProcessEndsAtOnceOnASecondSignal_data();
     void realProcessEndsAtOnceOnASecondSignal();
+    void realProcessTemporaryFolder_data();
+    void realProcessTemporaryFolder();
     void realProcessRecordsItsRunsInTheHistory();
     void realProcessGoesOnWhenTheHistoryCannotBeWritten();
     void realProcessFollowsItsTerminal();
@@ -1928,6 +1932,64 @@ void TestCli::realProcessSpeaksTheWindowsLanguages() {
     QCOMPARE(kxctl.finish(), int(ExitUsage));
     QVERIFY2(kxctl.err.startsWith(QLatin1String("kxctl test-step: unknown option --pwr\n")),
              qPrintable(kxctl.err));
+}
+
+void TestCli::realProcessTemporaryFolder_data() {
+    QTest::addColumn<bool>("sizeLimit"); // no file may grow past 0 bytes
+    QTest::newRow("TMPDIR names a missing folder") << false;
+    QTest::newRow("and no file can be written") << true;
+}
+
+void TestCli::realProcessTemporaryFolder() {
+    // kxctl with TMPDIR naming a folder that is not there: the program file goes to a folder
+    // that is, and a message about it names that folder. Under a file size limit the write
+    // fails with EFBIG (the signal it raises, at its default, must not end kxctl).
+    QFETCH(bool, sizeLimit);
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString missing = scratch.filePath(QStringLiteral("gone/tmp"));
+    const auto inRoot = [] {
+        return QDir(QStringLiteral("/"))
+            .entryList({QStringLiteral("kxcontrol-program-*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList rootBefore = inRoot();
+    // Any file made in "/" meanwhile (and removed again at the run's end) shows here.
+    QFileSystemWatcher root({QStringLiteral("/")});
+    QSignalSpy rootChanged(&root, &QFileSystemWatcher::directoryChanged);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), missing);
+    proc.setProcessEnvironment(env);
+    proc.setChildProcessModifier([sizeLimit] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (sizeLimit) {
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+    proc.start(QStringLiteral(KX_KXCTL_PATH), {"--simulate", "run", file.path});
+    QVERIFY(proc.waitForFinished(30000));
+    const QString err = QString::fromUtf8(proc.readAllStandardError());
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(inRoot(), rootBefore);
+    QVERIFY(!rootChanged.wait(300));
+    QVERIFY(!QFileInfo::exists(missing));
+    if (!sizeLimit) {
+        QVERIFY2(proc.exitCode() == int(ExitDone), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("step 1 of 1 sent")), qPrintable(err));
+        return;
+    }
+    QVERIFY2(proc.exitCode() == int(ExitFailure), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("could not be run")), qPrintable(err));
+    // The folder used is named: an existing one, not the missing one.
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("in the temporary folder (\\S+)\\)")).match(err);
+    QVERIFY2(named.hasMatch(), qPrintable(err));
+    QVERIFY2(QFileInfo(named.captured(1)).isDir(), qPrintable(err));
 }
 
 namespace {

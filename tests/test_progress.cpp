@@ -28,6 +28,8 @@
 #include <QTextCursor>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 #ifdef KX_HAVE_DBUS
 #include <QDBusConnection>
@@ -455,7 +457,7 @@ void ProgressTest::howACommandEnded_data() {
     QTest::newRow("run, unplugged") << false << "unplug"
                                     << "Run ended: the controller was unplugged during step 2";
     QTest::newRow("run, program not written")
-        << false << "no temporary folder"
+        << false << "no room for the file"
         << "Run ended: the program could not be written to a file";
     QTest::newRow("upload done") << true << ""
                                  << "Upload done: 3 steps stored";
@@ -476,14 +478,17 @@ void ProgressTest::howACommandEnded() {
     QTRY_COMPARE(rig.bar->text(), QStringLiteral("3 steps · 0:01:00"));
     kxsim::DeviceModel *model = rig.transport->model(rig.device);
     MessageBoxCatcher boxes;
-    const QByteArray tmp = qgetenv("TMPDIR");
-    // A temporary folder that is a file: the program cannot be written there.
-    QTemporaryFile notAFolder;
-    QVERIFY(notAFolder.open());
+    // No file may grow past 0 bytes (and the signal that says so is ignored, as the program
+    // ignores it): the program cannot be written to its temporary file.
+    struct rlimit sizeBefore {};
+    ::getrlimit(RLIMIT_FSIZE, &sizeBefore);
+    const auto xfszBefore = std::signal(SIGXFSZ, SIG_IGN);
     if (fault == QLatin1String("no reply")) {
         model->setAnswering(false);
-    } else if (fault == QLatin1String("no temporary folder")) {
-        qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+    } else if (fault == QLatin1String("no room for the file")) {
+        struct rlimit none = sizeBefore;
+        none.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
     } else if (fault == QLatin1String("loop")) {
         rig.form->lp->setChecked(true);
         QObject::connect(&rig.engine(), &kx::ProgramEngine::passStarted, rig.form.get(),
@@ -515,7 +520,8 @@ void ProgressTest::howACommandEnded() {
     QObject::connect(&rig.engine(), &kx::ProgramEngine::finished, rig.form.get(),
                      [&] { ended.start(); });
     const bool over = rig.run(upload);
-    qputenv("TMPDIR", tmp);
+    ::setrlimit(RLIMIT_FSIZE, &sizeBefore);
+    std::signal(SIGXFSZ, xfszBefore);
     QVERIFY(over);
     QCOMPARE(rig.bar->text(), text);
     QCOMPARE(rig.bar->progress(), std::nullopt);

@@ -106,6 +106,34 @@
         <source>About kxcontrol</source>
         <translation>Über kxcontrol</translation>
     </message>
+    <message>
+        <source>undoes the last change of the program (also Clear)</source>
+        <translation>nimmt die letzte Änderung des Programms zurück (auch Leeren)</translation>
+    </message>
+    <message>
+        <source>does again what was undone</source>
+        <translation>stellt das Zurückgenommene wieder her</translation>
+    </message>
+    <message>
+        <source>Return, Enter</source>
+        <translation>Eingabetaste, Enter</translation>
+    </message>
+    <message>
+        <source>presses the button that has the focus</source>
+        <translation>drückt die Schaltfläche, die den Fokus hat</translation>
+    </message>
+    <message>
+        <source>Left, Right, Home, End</source>
+        <translation>Links, Rechts, Pos1, Ende</translation>
+    </message>
+    <message>
+        <source>move the scroll bar that has the focus</source>
+        <translation>bewegen den Schieberegler, der den Fokus hat</translation>
+    </message>
+    <message>
+        <source>&amp;Copy commands</source>
+        <translation>Befehle &amp;kopieren</translation>
+    </message>
 </context>
 <context>
     <name>HelpTexts</name>
@@ -180,6 +208,10 @@
     <message>
         <source>Copyright %1 The kxcontrol developers.</source>
         <translation>Copyright %1 Die Entwickler von kxcontrol.</translation>
+    </message>
+    <message>
+        <source>The rule is installed on this machine, as %1.</source>
+        <translation>Die Regel ist auf diesem Rechner installiert, als %1.</translation>
     </message>
 </context>
 <context>
@@ -764,11 +796,11 @@ gelesen werden kann.</translation>
     </message>
     <message>
         <source>Save Step</source>
-        <translation>Speichern</translation>
+        <translation>Anfügen</translation>
     </message>
     <message>
         <source>Save Settinga as program step</source>
-        <translation>Die Einstellungen als Programmschritt speichern</translation>
+        <translation>Die Einstellungen als Schritt ans Programm anfügen</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -1026,6 +1058,74 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>The report could not be sent to the controller: %1.</source>
         <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>The duration the scroll bar beside it sets</source>
+        <translation>Die Dauer, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 45 seconds</source>
+        <translation>Von 1 bis 45 Sekunden</translation>
+    </message>
+    <message>
+        <source>Target frequency in Hz</source>
+        <translation>Zielfrequenz in Hz</translation>
+    </message>
+    <message>
+        <source>The frequency the scroll bar beside it sets</source>
+        <translation>Die Frequenz, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 40 Hz</source>
+        <translation>Von 1 bis 40 Hz</translation>
+    </message>
+    <message>
+        <source>Maximum run time</source>
+        <translation>Maximale Laufzeit</translation>
+    </message>
+    <message>
+        <source>The run time the scroll bar beside it sets</source>
+        <translation>Die Laufzeit, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>Maximum run time in minutes</source>
+        <translation>Maximale Laufzeit in Minuten</translation>
+    </message>
+    <message>
+        <source>From 10 to 60 minutes</source>
+        <translation>Von 10 bis 60 Minuten</translation>
+    </message>
+    <message>
+        <source>Controller status</source>
+        <translation>Zustand des Controllers</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve</source>
+        <translation>S&amp;peichern</translation>
+    </message>
+    <message>
+        <source>Save the program to the file it was opened from or saved to</source>
+        <translation>Das Programm in die Datei speichern, aus der es geöffnet oder in die es zuletzt gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists in &quot;%2&quot;.</source>
+        <translation>„%1“ gibt es in „%2“ schon.</translation>
+    </message>
+    <message>
+        <source>Replace it with the program?</source>
+        <translation>Durch das Programm ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -1118,6 +1218,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
     <message>
         <source>The file holds %1 bytes (%2 MB); a program file can hold at most %3 bytes (%4 MB). A program of 100 steps takes about 5 KB.</source>
         <translation>Die Datei enthält %1 Bytes (%2 MB); eine Programmdatei kann höchstens %3 Bytes (%4 MB) enthalten. Ein Programm mit 100 Schritten braucht etwa 5 KB.</translation>
+    </message>
+    <message>
+        <source>%1 (in the temporary folder %2)</source>
+        <translation>%1 (im temporären Ordner %2)</translation>
     </message>
 </context>
 <context>
@@ -1524,6 +1628,13 @@ Geändert, seit sie geöffnet oder gespeichert wurde</translation>
     <message>
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunStatusBar</name>
+    <message>
+        <source>Progress of the run or upload</source>
+        <translation>Fortschritt des Laufs oder der Übertragung</translation>
     </message>
 </context>
 <context>

@@ -9,10 +9,12 @@
 #include "device/hidlink.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ int main(int argc, char *argv[]) {
     // A reader of standard output that goes away (head, a pager) is seen as a failed write,
     // which ends the command in order rather than in the middle of a report.
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file size limit (ulimit -f) fails with EFBIG, which is reported, instead
+    // of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kxctl"));
 

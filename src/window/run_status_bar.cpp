@@ -52,6 +52,7 @@ RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
     m_text->setContentsMargins(margin, 0, margin, 0);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setAccessibleName(tr("Progress of the run or upload"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(fontMetrics().averageCharWidth() * 20);

@@ -193,13 +193,14 @@ inline Answer chooseFile(const QString &path) {
 // Triggers Open or Save and answers the file dialog with path, as the operator types it. When
 // the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
 // Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
-// that differs from its file: that is answered with Discard. Returns whether the dialog took
-// the name.
+// that differs from its file: that is answered with Discard; Save asks whether to replace a
+// file that exists: that is answered with Replace. Returns whether the dialog took the name.
 inline bool chooseFileFor(QAction *action, const QString &path) {
     bool took = false;
     QObject scope; // ends the connections below with this call
     Answers answers(false);
     answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("replaceFile"), press(QStringLiteral("replaceFileYes")));
     answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
