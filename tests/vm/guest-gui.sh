@@ -269,7 +269,9 @@ session_keys() {
         fail "five Tabs from Loop went to: ${visited[*]}"
     xdotool key space
     sleep 0.2
-    is Check1 7 0 || fail "Space checked the hidden Last Step box"
+    # The Last Step box is hidden, so the probe may not list it: it must not read checked where it
+    # does, and the Test Step below carries its marker (00 when unchecked) either way.
+    [[ $(field Check1 7) != 1 ]] || fail "Space checked the hidden Last Step box"
     # Tab from the status box reaches Test Step, and Space presses it; no tab went into the box.
     click dsp
     until_ok 5 "the status box did not take the focus" focus_is dsp
