@@ -668,15 +668,16 @@ void ProgressTest::timeline() {
                                                  colorName(want))));
         }
         // Power: a bar from the bottom up to its share of full power, nothing above.
-        const QRectF pl = g.lanes[TL::PowerLane];
-        const double top = pl.bottom() - std::round((pl.height() - 3) * e.power / 4.0);
+        const QRectF pl = g.barAreas[TL::PowerLane];
+        QVERIFY(pl.bottom() == g.lanes[TL::PowerLane].bottom() && pl.height() > 10);
+        const double top = pl.bottom() - std::round(pl.height() * e.power / 4.0);
         QCOMPARE(pic.at(x, pl.bottom() - 1.5), TL::powerColor());
         QCOMPARE(pic.at(x, top + 1.5), TL::powerColor());
         if (e.power < 4)
             QVERIFY2(pic.at(x, top - 2.5) != TL::powerColor(), qPrintable(where));
         // Frequency: a line at its share of 40 Hz.
-        const QRectF fl = g.lanes[TL::FrequencyLane];
-        const double line = fl.bottom() - std::round((fl.height() - 3) * e.frequency / 40.0);
+        const QRectF fl = g.barAreas[TL::FrequencyLane];
+        const double line = fl.bottom() - std::round(fl.height() * e.frequency / 40.0);
         QCOMPARE(pic.at(x, line + 0.5), TL::frequencyColor());
         QVERIFY2(pic.at(x, line - 2.5) != TL::frequencyColor(), qPrintable(where));
         // Direction: counter-clockwise steps are tinted.

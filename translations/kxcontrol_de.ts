@@ -1473,6 +1473,11 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
         <source>code %1</source>
         <translation>Code %1</translation>
     </message>
+    <message>
+        <source>Step %1 of %2, %3 to %4</source>
+        <extracomment>%1 the step&apos;s number, %2 the program&apos;s steps, %3 and %4 the times it starts and ends.</extracomment>
+        <translation>Schritt %1 von %2, %3 bis %4</translation>
+    </message>
 </context>
 <context>
     <name>kx::ProgramTimelineWindow</name>

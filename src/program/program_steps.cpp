@@ -38,6 +38,15 @@ QList<ProgramStep> programSteps(const QString &text, StepBytes before) {
     return steps;
 }
 
+QStringList programStepLines(const QString &text) {
+    const QStringList lines = linesOfProgramFile(text);
+    QStringList steps;
+    for (qsizetype i = FirstStepLine; i < lines.size(); ++i)
+        if (decodeStepLine(lines.at(i)).wellFormed)
+            steps.append(lines.at(i));
+    return steps;
+}
+
 ProgramTotals programTotals(const QList<ProgramStep> &steps) {
     ProgramTotals totals;
     totals.steps = static_cast<int>(steps.size());

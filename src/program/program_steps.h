@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kx {
@@ -29,6 +30,8 @@ struct StepBytes {
 // The lines that a run reads from text (after the title and heading lines) and sends: those
 // with at least five colons, in order, each decoded as the run decodes it.
 QList<ProgramStep> programSteps(const QString &text, StepBytes before = {});
+// The lines those steps are read from, as the text holds them: the k-th is the k-th step's.
+QStringList programStepLines(const QString &text);
 
 struct ProgramTotals {
     int steps = 0;

@@ -22,6 +22,7 @@ struct TimelineSegment {
 struct Timeline {
     QList<TimelineSegment> segments;
     qint64 total = 0; // seconds of one pass
+    QString text;     // the program text the steps were read from, where it is known
 
     // The segment that is playing at second t of the pass (a step of no seconds never is);
     // -1 before the start and from the end on.

@@ -1,10 +1,14 @@
 #include "window/program_timeline.h"
 
+#include "program/program_steps.h"
 #include "runner/run_status_text.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +20,7 @@ constexpr int Pad = 8;
 constexpr int TickLength = 4;
 constexpr int FrameInterval = 33; // ms between drawings while the marker moves fast
 constexpr int MaxFrequency = 40;
+constexpr qsizetype LongestLineShown = 120; // characters of a step line in its tool tip
 
 const char *const LaneNames[ProgramTimeline::LaneCount] = {
     QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Power"),
@@ -25,37 +30,19 @@ const char *const LaneNames[ProgramTimeline::LaneCount] = {
     QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 2"),
     QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 3"),
     QT_TRANSLATE_NOOP("kx::ProgramTimeline", "Channel 4")};
-// The share of the lanes' height each lane gets.
-constexpr double LaneWeights[ProgramTimeline::LaneCount] = {1.4, 1.4, 0.8, 1, 1, 1, 1};
 
 // The step between two time labels: the first of these that leaves room for a label.
 constexpr qint64 TickSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
                                 600, 900, 1800, 3600, 7200, 18000, 36000, 86400};
 
-QString powerText(int power) {
-    if (power >= 1 && power <= 4)
-        return QStringLiteral("%1%").arg(power * 25);
-    return ProgramTimeline::tr("code %1").arg(power);
-}
-
-// Draws text centred in rect when it fits there; returns whether it did.
-bool drawFitting(QPainter &p, const QRectF &rect, const QString &text) {
-    const QFontMetricsF fm(p.font());
-    if (fm.horizontalAdvance(text) + 4 > rect.width() || fm.height() > rect.height() + 2)
-        return false;
-    p.drawText(rect, Qt::AlignCenter, text);
-    return true;
-}
-
-// The first segment from index from on whose end is drawn right of column x. Segments lie end
-// to end, so from one segment drawn, this is the next one that covers a column of its own:
-// those between begin and end within the same column and draw nothing. A paint so costs about
-// one segment per column, whatever the program's length.
-qsizetype nextDrawn(const QList<TimelineSegment> &segments, const ProgramTimeline::Geometry &g,
+// The next segment from index from on that covers a column of its own right of column x.
+// Segments lie end to end, so from one segment drawn, those that end within the same column
+// draw nothing: a paint costs about one segment per column, whatever the program's length.
+qsizetype nextDrawn(const QList<TimelineSegment> &segments, const TimelineGeometry &g,
                     qsizetype from, int x) {
     const auto it =
         std::partition_point(segments.begin() + from, segments.end(),
-                             [&](const TimelineSegment &s) { return g.x(s.end()) <= x; });
+                             [&](const TimelineSegment &s) { return g.x(double(s.end())) <= x; });
     return it - segments.begin();
 }
 
@@ -65,35 +52,96 @@ ProgramTimeline::ProgramTimeline(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("timeline"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_deferred.setSingleShot(true);
-    connect(&m_deferred, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_deferred, &QTimer::timeout, this, &ProgramTimeline::updateRun);
 }
 
 void ProgramTimeline::setTimeline(const Timeline &timeline) {
     m_timeline = timeline;
+    m_lines.reset();
+    forgetLayout();
     update();
+}
+
+void ProgramTimeline::setPictureKept(bool kept) {
+    m_keepPicture = kept;
+    m_pictureValid = false;
+    m_picture = QPixmap();
+    update();
+}
+
+void ProgramTimeline::forgetLayout() {
+    m_layout.reset();
+    m_pictureValid = false;
+}
+
+const ProgramTimeline::Layout &ProgramTimeline::layout() const {
+    if (m_layout)
+        return *m_layout;
+    const QFontMetrics fm(font());
+    int nameWidth = 0;
+    for (const char *name : LaneNames)
+        nameWidth = std::max(nameWidth, fm.horizontalAdvance(tr(name)));
+    Layout l;
+    l.geometry = timelineGeometry(QSizeF(size()), fm.height(), nameWidth, m_timeline.total);
+    const QFontMetricsF fmf(font());
+    const TextWidth width = [&](const QString &text) { return fmf.horizontalAdvance(text); };
+    l.numbers = stepNumberLabels(m_timeline, l.geometry, width);
+    for (Lane lane : {PowerLane, FrequencyLane, DirectionLane})
+        l.labels[lane] = laneLabels(m_timeline, l.geometry, lane, width);
+    m_layout = std::move(l);
+    return *m_layout;
 }
 
 void ProgramTimeline::setMarker(std::optional<double> seconds) {
     if (seconds == m_marker)
         return;
-    const Geometry g = plotGeometry();
+    const Geometry &g = plotGeometry();
     const bool moved =
         seconds.has_value() != m_marker.has_value() ||
         (seconds && g.x(*seconds) != g.x(*m_marker)) ||
         (seconds && m_timeline.segmentAt(*seconds) != m_timeline.segmentAt(*m_marker));
     m_marker = seconds;
-    if (moved)
+    if (!isVisible())
+        m_shown = m_marker; // drawn in full once shown
+    else if (moved)
         scheduleUpdate();
 }
 
 void ProgramTimeline::scheduleUpdate() {
-    if (!isVisible())
-        return;
     const qint64 since = m_sincePainted.isValid() ? m_sincePainted.elapsed() : FrameInterval;
     if (since >= FrameInterval)
-        update();
+        updateRun();
     else if (!m_deferred.isActive())
         m_deferred.start(int(FrameInterval - since));
+}
+
+void ProgramTimeline::updateRun() {
+    if (!isVisible())
+        return;
+    update(runRegion(m_shown) | runRegion(m_marker));
+    m_shown = m_marker;
+}
+
+QRegion ProgramTimeline::runRegion(std::optional<double> seconds) const {
+    const Geometry &g = plotGeometry();
+    if (!seconds || g.total <= 0)
+        return QRegion();
+    const QRectF plot = g.plot();
+    const int x = g.x(*seconds);
+    // A margin of two pixels takes in the edges that a fractional scale rounds outwards and
+    // the flag's smoothed edge.
+    const double h = g.markerRow.height();
+    QRegion region(QRectF(x - 3, plot.top() - 1, 6, plot.height() + 2).toAlignedRect());
+    region |=
+        QRectF(x - h / 1.5 - 2, g.markerRow.top() - 2, 2 * h / 1.5 + 4, h + 4).toAlignedRect();
+    const qsizetype current = m_timeline.segmentAt(*seconds);
+    if (current >= 0) {
+        const TimelineSegment &s = m_timeline.segments.at(current);
+        region |= QRectF(g.x(double(s.start)) - 2, plot.top() - 1,
+                         g.x(double(s.end())) - g.x(double(s.start)) + 4, plot.height() + 2)
+                      .toAlignedRect();
+    }
+    return region;
 }
 
 QColor ProgramTimeline::channelColor(int channel) {
@@ -114,46 +162,6 @@ QColor ProgramTimeline::markerColor() {
     return QColor(0xff, 0x00, 0xaa);
 }
 
-int ProgramTimeline::Geometry::x(double t) const {
-    const QRectF &plot = lanes[0];
-    if (total <= 0)
-        return int(plot.left());
-    return int(std::floor(plot.left() +
-                          std::clamp(t, 0.0, double(total)) / double(total) * plot.width() + 0.5));
-}
-
-ProgramTimeline::Geometry ProgramTimeline::plotGeometry() const {
-    const QFontMetrics fm(font());
-    int labelWidth = 0;
-    for (const char *name : LaneNames)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(tr(name)));
-    const int swatch = fm.height() / 2 + 4; // the colour square before a channel's name
-    const double left = Pad + swatch + labelWidth + Pad;
-    const double right = width() - 2 * Pad;
-    const double lineHeight = fm.height();
-
-    Geometry g;
-    g.total = m_timeline.total;
-    g.stepRow = QRectF(left, Pad / 2.0, std::max(1.0, right - left), lineHeight + 4);
-    g.axis = QRectF(left, height() - Pad / 2.0 - (lineHeight + TickLength + 4), g.stepRow.width(),
-                    lineHeight + TickLength + 4);
-    const double top = g.stepRow.bottom();
-    const double lanesHeight = std::max(double(LaneCount), g.axis.top() - top);
-    double weights = 0;
-    for (double w : LaneWeights)
-        weights += w;
-    double y = top;
-    for (int i = 0; i < LaneCount; ++i) {
-        // Whole pixels, so that the lanes' edges are sharp and each lane's place is exact.
-        const double next = i + 1 == LaneCount
-                                ? top + lanesHeight
-                                : std::round(y + lanesHeight * LaneWeights[i] / weights);
-        g.lanes[i] = QRectF(left, std::round(y), g.stepRow.width(), next - std::round(y));
-        y = next;
-    }
-    return g;
-}
-
 QSize ProgramTimeline::sizeHint() const {
     const int line = fontMetrics().height();
     return QSize(56 * line, 30 * line);
@@ -164,12 +172,103 @@ QSize ProgramTimeline::minimumSizeHint() const {
     return QSize(28 * line, 16 * line);
 }
 
+void ProgramTimeline::resizeEvent(QResizeEvent *event) {
+    forgetLayout();
+    QWidget::resizeEvent(event);
+}
+
+void ProgramTimeline::changeEvent(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LanguageChange:
+    case QEvent::StyleChange:
+        forgetLayout();
+        break;
+    case QEvent::PaletteChange:
+        m_pictureValid = false;
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+QString ProgramTimeline::toolTipAt(int x) const {
+    const qsizetype i = segmentInColumn(m_timeline, plotGeometry(), x);
+    if (i < 0)
+        return QString();
+    const TimelineSegment &s = m_timeline.segments.at(i);
+    if (!m_lines)
+        m_lines = programStepLines(m_timeline.text);
+    //: %1 the step's number, %2 the program's steps, %3 and %4 the times it starts and ends.
+    QString tip = QStringLiteral("<p style=\"white-space:pre\">%1</p>")
+                      .arg(tr("Step %1 of %2, %3 to %4")
+                               .arg(s.step)
+                               .arg(m_timeline.segments.size())
+                               .arg(durationText(s.start), durationText(s.end()))
+                               .toHtmlEscaped());
+    if (m_lines->size() == m_timeline.segments.size()) {
+        QString line = m_lines->at(i);
+        if (line.size() > LongestLineShown)
+            line = line.left(LongestLineShown - 1) + QChar(0x2026);
+        tip += QStringLiteral("<pre>%1</pre>").arg(line.toHtmlEscaped());
+    }
+    return tip;
+}
+
+bool ProgramTimeline::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const Geometry &g = plotGeometry();
+        const QString tip =
+            help->pos().y() >= g.stepRow.top() && help->pos().y() < g.plot().bottom()
+                ? toolTipAt(help->pos().x())
+                : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // The tip stays while the pointer stays over the same step.
+        const TimelineSegment &s =
+            m_timeline.segments.at(segmentInColumn(m_timeline, g, help->pos().x()));
+        const int x0 = g.x(double(s.start)), x1 = g.x(double(s.end()));
+        QToolTip::showText(
+            help->globalPos(), tip, this,
+            QRect(x0, int(g.stepRow.top()), x1 - x0, int(g.plot().bottom() - g.stepRow.top())));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ProgramTimeline::paintEvent(QPaintEvent *) {
     m_sincePainted.start();
     QPainter p(this);
+    if (!m_keepPicture) {
+        drawProgram(p);
+        drawRun(p);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (!m_pictureValid || m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+        if (m_picture.size() != pixels)
+            m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(dpr);
+        QPainter pp(&m_picture);
+        drawProgram(pp);
+        m_pictureValid = true;
+    }
+    // Only what the paint covers is copied: while a run plays, the marker's old and new places.
+    p.drawPixmap(0, 0, m_picture);
+    drawRun(p);
+}
+
+void ProgramTimeline::drawProgram(QPainter &p) const {
     const QPalette pal = palette();
-    const Geometry g = plotGeometry();
-    const QRectF plot(g.lanes.front().topLeft(), g.lanes.back().bottomRight());
+    const Layout &l = layout();
+    const Geometry &g = l.geometry;
+    const QRectF plot = g.plot();
     p.fillRect(rect(), pal.color(QPalette::Window));
     p.fillRect(plot, pal.color(QPalette::Base));
 
@@ -195,16 +294,6 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
                    segments.isEmpty() ? tr("No steps") : tr("The steps take no time"));
     }
 
-    // The step the controller plays, shaded across the lanes.
-    const qsizetype current = m_marker ? m_timeline.segmentAt(*m_marker) : -1;
-    if (current >= 0) {
-        const TimelineSegment &s = segments.at(current);
-        QColor shade = markerColor();
-        shade.setAlpha(40);
-        p.fillRect(QRectF(g.x(s.start), plot.top(), g.x(s.end()) - g.x(s.start), plot.height()),
-                   shade);
-    }
-
     const QColor text = pal.color(QPalette::Text);
     QColor tint = text;
     tint.setAlpha(22);
@@ -212,100 +301,70 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     frequencyFill.setAlpha(70);
     const qsizetype count = segments.size();
     const int left = g.x(0);
+    const QRectF pl = g.barAreas[PowerLane];
+    const QRectF fl = g.barAreas[FrequencyLane];
+    const QRectF dl = g.lanes[DirectionLane];
     for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
-         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
+         i = nextDrawn(segments, g, i + 1, g.x(double(segments.at(i).end())))) {
         const TimelineSegment &s = segments.at(i);
-        const int x0 = g.x(s.start), x1 = g.x(s.end());
+        const int x0 = g.x(double(s.start)), x1 = g.x(double(s.end()));
         if (x1 <= x0)
             continue;
         // Power: a bar as high as the share of full power.
-        const QRectF pl = g.lanes[PowerLane].adjusted(0, 3, 0, 0);
         const double ph = std::round(pl.height() * std::clamp(s.power, 0, 4) / 4.0);
         p.fillRect(QRectF(x0, pl.bottom() - ph, x1 - x0, ph), powerColor());
         // Frequency: filled up to its share of 40 Hz, with a line on top.
-        const QRectF fl = g.lanes[FrequencyLane].adjusted(0, 3, 0, 0);
         const double fh =
             std::round(fl.height() * std::clamp(s.frequency, 0, MaxFrequency) / MaxFrequency);
         p.fillRect(QRectF(x0, fl.bottom() - fh, x1 - x0, fh), frequencyFill);
         p.fillRect(QRectF(x0, fl.bottom() - fh, x1 - x0, 2), frequencyColor());
         // Direction: counter-clockwise steps tinted.
         if (s.direction != 0)
-            p.fillRect(
-                QRectF(x0, g.lanes[DirectionLane].top(), x1 - x0, g.lanes[DirectionLane].height()),
-                tint);
+            p.fillRect(QRectF(x0, dl.top(), x1 - x0, dl.height()), tint);
         // Channels: a bar while on.
         for (int c = 0; c < 4; ++c) {
             if (!s.channelOn(c))
                 continue;
-            const QRectF lane = g.lanes[Channel1Lane + c];
-            p.fillRect(QRectF(x0, lane.top() + 3, x1 - x0, lane.height() - 6), channelColor(c));
+            const QRectF bars = g.barAreas[Channel1Lane + c];
+            p.fillRect(QRectF(x0, bars.top(), x1 - x0, bars.height()), channelColor(c));
         }
     }
 
-    // Labels inside the segments, where they fit.
+    // The values, each in its lane's band above the bars, where its step has room.
     p.setPen(text);
-    for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
-         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
-        const TimelineSegment &s = segments.at(i);
-        const int x0 = g.x(s.start), x1 = g.x(s.end());
-        if (x1 - x0 < 8)
-            continue;
-        const QRectF pl = g.lanes[PowerLane];
-        drawFitting(p, QRectF(x0, pl.top(), x1 - x0, pl.height() / 2), powerText(s.power));
-        const QRectF fl = g.lanes[FrequencyLane];
-        drawFitting(p, QRectF(x0, fl.top(), x1 - x0, fl.height() / 2),
-                    tr("%1 Hz").arg(s.frequency));
-        const QRectF dl(x0, g.lanes[DirectionLane].top(), x1 - x0, g.lanes[DirectionLane].height());
-        if (!drawFitting(p, dl, s.direction == 0 ? tr("CW") : tr("CCW")))
-            drawFitting(p, dl,
-                        s.direction == 0 ? QStringLiteral("\u21bb") : QStringLiteral("\u21ba"));
-    }
+    for (const QList<TimelineLabel> &labels : l.labels)
+        for (const TimelineLabel &label : labels)
+            p.drawText(label.rect, Qt::AlignCenter, label.text);
 
     // Lane edges.
     p.setPen(pal.color(QPalette::Mid));
     for (int i = 1; i < LaneCount; ++i)
         p.drawLine(QPointF(plot.left(), g.lanes[i].top()), QPointF(plot.right(), g.lanes[i].top()));
 
-    // Step boundaries, and the step numbers above them where there is room.
-    // Segments within one column share their boundary there with the next segment drawn.
+    // Step boundaries across the lanes. Segments within one column share their boundary there
+    // with the next segment drawn.
     int lastLine = -1000;
-    double lastLabelRight = -1e9;
-    int narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
-    for (char d = '1'; d <= '9'; ++d)
-        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
     for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
-         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
-        const TimelineSegment &s = segments.at(i);
-        const int x0 = g.x(s.start), x1 = g.x(s.end());
+         i = nextDrawn(segments, g, i + 1, g.x(double(segments.at(i).end())))) {
+        const int x0 = g.x(double(segments.at(i).start));
         if (x0 - lastLine >= 3) {
-            p.setPen(pal.color(QPalette::Mid));
-            p.drawLine(x0, int(g.stepRow.top()), x0, int(plot.bottom()) - 1);
+            p.drawLine(x0, int(plot.top()), x0, int(plot.bottom()) - 1);
             lastLine = x0;
-        }
-        // The number is measured only where it may fit.
-        const QString number = QString::number(s.step);
-        if (x1 - x0 < narrowestDigit * number.size() + 4)
-            continue;
-        const double w = fm.horizontalAdvance(number);
-        const double centre = (x0 + x1) / 2.0;
-        if (x1 - x0 >= w + 4 && centre - w / 2 > lastLabelRight + 4) {
-            p.setPen(pal.color(QPalette::WindowText));
-            p.drawText(QRectF(centre - w / 2 - 2, g.stepRow.top(), w + 4, g.stepRow.height()),
-                       Qt::AlignCenter, number);
-            lastLabelRight = centre + w / 2;
         }
     }
     if (!segments.isEmpty()) {
-        p.setPen(pal.color(QPalette::Mid));
         const int xe = g.x(double(g.total));
-        p.drawLine(xe, int(g.stepRow.top()), xe, int(plot.bottom()) - 1);
+        p.drawLine(xe, int(plot.top()), xe, int(plot.bottom()) - 1);
     }
-    p.setPen(pal.color(QPalette::Mid));
     p.drawRect(plot.adjusted(0, 0, -1, -1));
+
+    // The step numbers above the lanes.
+    p.setPen(pal.color(QPalette::WindowText));
+    for (const TimelineLabel &label : l.numbers)
+        p.drawText(label.rect, Qt::AlignCenter, label.text);
 
     // The time axis: labels at even steps, the total at the right end.
     const QRectF axis = g.axis;
-    p.setPen(pal.color(QPalette::WindowText));
     QFont bold = font();
     bold.setBold(true);
     const QString totalText = durationText(g.total);
@@ -336,19 +395,69 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     p.setFont(bold);
     p.drawText(totalRect, Qt::AlignRight | Qt::AlignVCenter, totalText);
     p.setFont(font());
+}
 
-    // The marker: a line at the point reached, with a small flag above the lanes.
-    if (m_marker && g.total > 0) {
-        const int x = g.x(*m_marker);
-        p.fillRect(QRectF(x - 1, plot.top(), 2, plot.height()), markerColor());
-        const double h = g.stepRow.height() / 2;
-        const QPointF flag[3] = {QPointF(x - h / 1.5, plot.top() - h),
-                                 QPointF(x + h / 1.5, plot.top() - h), QPointF(x, plot.top())};
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(markerColor());
-        p.drawPolygon(flag, 3);
+void ProgramTimeline::drawRun(QPainter &p) const {
+    const Layout &l = layout();
+    const Geometry &g = l.geometry;
+    if (!m_marker || g.total <= 0)
+        return;
+    const QRectF plot = g.plot();
+    // The step the controller plays, shaded across the lanes where they show no bar.
+    const qsizetype current = m_timeline.segmentAt(*m_marker);
+    if (current >= 0) {
+        const TimelineSegment &s = m_timeline.segments.at(current);
+        QColor shade = markerColor();
+        shade.setAlpha(40);
+        const double x0 = g.x(double(s.start)), w = g.x(double(s.end())) - x0;
+        const auto shadeDown = [&](const QRectF &lane, double to) {
+            if (to > lane.top())
+                p.fillRect(QRectF(x0, lane.top(), w, to - lane.top()), shade);
+        };
+        const QRectF pl = g.barAreas[PowerLane];
+        shadeDown(g.lanes[PowerLane],
+                  pl.bottom() - std::round(pl.height() * std::clamp(s.power, 0, 4) / 4.0));
+        const QRectF fl = g.barAreas[FrequencyLane];
+        shadeDown(g.lanes[FrequencyLane],
+                  fl.bottom() - std::round(fl.height() * std::clamp(s.frequency, 0, MaxFrequency) /
+                                           MaxFrequency));
+        shadeDown(g.lanes[DirectionLane], g.lanes[DirectionLane].bottom());
+        for (int c = 0; c < 4; ++c) {
+            const QRectF lane = g.lanes[Channel1Lane + c];
+            if (!s.channelOn(c)) {
+                shadeDown(lane, lane.bottom());
+                continue;
+            }
+            const QRectF bars = g.barAreas[Channel1Lane + c];
+            shadeDown(lane, bars.top());
+            if (lane.bottom() > bars.bottom())
+                p.fillRect(QRectF(x0, bars.bottom(), w, lane.bottom() - bars.bottom()), shade);
+        }
     }
+    // The marker: a line at the point reached, broken where it would cross a lane's label,
+    // with a small flag above the lanes.
+    const int x = g.x(*m_marker);
+    double from = plot.top();
+    for (const QList<TimelineLabel> &labels : l.labels) {
+        // A lane's labels do not overlap: at most one is crossed.
+        const auto it = std::partition_point(labels.begin(), labels.end(), [&](const auto &label) {
+            return label.rect.right() + 1 < x - 1;
+        });
+        if (it == labels.end() || it->rect.left() - 1 > x + 1)
+            continue;
+        p.fillRect(QRectF(x - 1, from, 2, it->rect.top() - 1 - from), markerColor());
+        from = it->rect.bottom() + 1;
+    }
+    p.fillRect(QRectF(x - 1, from, 2, plot.bottom() - from), markerColor());
+    const double h = g.markerRow.height();
+    const QPointF flag[3] = {QPointF(x - h / 1.5, plot.top() - h),
+                             QPointF(x + h / 1.5, plot.top() - h), QPointF(x, plot.top())};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(markerColor());
+    p.drawPolygon(flag, 3);
+    p.restore();
 }
 
 ProgramTimelineWindow::ProgramTimelineWindow(QWidget *parent) : QWidget(parent, Qt::Window) {

@@ -89,7 +89,8 @@ ProgramTimelineWindow *RunMonitor::timelineWindow() {
     if (!m_timelineWindow) {
         m_timelineWindow = new ProgramTimelineWindow(m_form);
         if (m_engine.busy() && m_engine.kind() == ProgramEngine::Kind::Run && !m_stepsOfPass) {
-            m_steps = programSteps(m_engine.text(), m_passBytes);
+            m_stepsText = m_engine.text();
+            m_steps = programSteps(m_stepsText, m_passBytes);
             m_totals = programTotals(m_steps);
             m_stepsOfPass = true;
         }
@@ -124,7 +125,8 @@ void RunMonitor::modificationChanged() {
 void RunMonitor::recount() {
     m_recount.stop();
     // During a command the box shows the lines taken, not the program.
-    m_steps = programSteps(m_engine.busy() ? m_engine.text() : textOf(m_form->prg), bytesBefore());
+    m_stepsText = m_engine.busy() ? m_engine.text() : textOf(m_form->prg);
+    m_steps = programSteps(m_stepsText, bytesBefore());
     m_totals = programTotals(m_steps);
     if (!m_engine.busy() && !m_endTimer.isActive())
         showIdle();
@@ -148,8 +150,11 @@ void RunMonitor::showFile() {
 }
 
 void RunMonitor::showTimeline() {
-    if (m_timelineWindow)
-        m_timelineWindow->timeline()->setTimeline(timelineOf(m_steps));
+    if (m_timelineWindow) {
+        Timeline timeline = timelineOf(m_steps);
+        timeline.text = m_stepsText; // for the step lines of its tool tips
+        m_timelineWindow->timeline()->setTimeline(timeline);
+    }
 }
 
 void RunMonitor::passStarted(int pass, int steps) {
@@ -172,7 +177,8 @@ void RunMonitor::passStarted(int pass, int steps) {
     m_passBytes = bytesBefore();
     m_stepsOfPass = false;
     if (m_timelineWindow) {
-        m_steps = programSteps(m_engine.text(), m_passBytes);
+        m_stepsText = m_engine.text();
+        m_steps = programSteps(m_stepsText, m_passBytes);
         m_totals = programTotals(m_steps);
         m_stepsOfPass = true;
         showTimeline();

@@ -86,6 +86,7 @@ private:
     // The program box while idle.
     bool m_modified = false;
     QList<ProgramStep> m_steps;
+    QString m_stepsText; // the text m_steps were read from
     ProgramTotals m_totals;
 
     // The command in progress.
