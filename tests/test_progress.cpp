@@ -6,6 +6,7 @@
 #include "program/program_steps.h"
 #include "program/program_text.h"
 #include "program/timeline_model.h"
+#include "runner/run_status_text.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"
@@ -17,6 +18,7 @@
 #include "window/text_box.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
@@ -172,6 +175,56 @@ QString colorName(const QColor &c) {
     return c.name();
 }
 
+// A program of n steps for the timeline: every step the same length, or lengths from 1 to 45 s
+// in turn, so that runs of short steps crowd the numbers; power, direction and channels vary.
+QString timelineProgram(int n, bool even) {
+    static const char *const masks[] = {"1111", "1010", "0001", "0110"};
+    QStringList lines;
+    for (int i = 1; i <= n; ++i)
+        lines << QStringLiteral("%1 : %2 : %3 : %4 : %5 : %6")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .arg(1 + i % 4)
+                     .arg(even ? 20 : 1 + i % 45)
+                     .arg(i % 7 == 3)
+                     .arg(1 + i % 40)
+                     .arg(QLatin1String(masks[i % 4]));
+    return program(lines);
+}
+
+kx::Timeline timelineWithText(const QString &text) {
+    kx::Timeline t = kx::timelineOf(kx::programSteps(text));
+    t.text = text;
+    return t;
+}
+
+// What a window shows on the screen: on the offscreen platform its backing store's pixels.
+QImage onScreen(QWidget *w) {
+    QPaintDevice *device = w->window()->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        return QImage();
+    QImage image = static_cast<QImage *>(device)->convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// The first pixel at which two pictures differ, or "" where they are the same.
+QString firstDifference(const QImage &a, const QImage &b) {
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("pixel %1,%2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
+    return QString();
+}
+
 } // namespace
 
 class ProgressTest : public QObject {
@@ -189,6 +242,12 @@ private slots:
     void fileNameAndMark();
     void timeline_data();
     void timeline();
+    void timelineLabels_data();
+    void timelineLabels();
+    void timelineNumberSpacing();
+    void timelineToolTip_data();
+    void timelineToolTip();
+    void timelineKeptPictureIsExact();
     void timelineFollowsTheBox();
     void timelineMarkerDuringRun();
     void timelineOpenedDuringRun();
@@ -695,7 +754,7 @@ void ProgressTest::timeline() {
     // Step boundaries at 0, 10, 15 and 60 s, across every lane; none in between.
     for (double t : {0.0, 10.0, 15.0, 60.0}) {
         for (int i = 0; i < TL::LaneCount; ++i)
-            QVERIFY2(pic.at(g.x(t) + 0.25, g.lanes[i].center().y()) == mid,
+            QVERIFY2(pic.at(g.x(t) + 0.5, g.lanes[i].center().y()) == mid,
                      qPrintable(QStringLiteral("no boundary at %1 s in lane %2").arg(t).arg(i)));
     }
     for (double t : {5.0, 12.0, 30.0})
@@ -704,6 +763,255 @@ void ProgressTest::timeline() {
     QCOMPARE(w.marker(), std::nullopt);
     for (double px = g.lanes[0].left(); px < g.lanes[0].right(); px += 1)
         QVERIFY(pic.at(px, g.lanes[TL::Channel1Lane].center().y()) != TL::markerColor());
+}
+
+void ProgressTest::timelineLabels_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("even");
+    QTest::addColumn<int>("width");
+    for (int steps : {1, 10, 100, 1000}) {
+        for (int width : {900, 520, 1800}) {
+            QTest::addRow("%d even steps, %d wide", steps, width) << steps << true << width;
+            QTest::addRow("%d uneven steps, %d wide", steps, width) << steps << false << width;
+        }
+    }
+    QTest::addRow("100000 uneven steps, 900 wide") << 100000 << false << 900;
+}
+
+void ProgressTest::timelineLabels() {
+    // Every label inside its lane, none across a bar's edge or a step's boundary, none over
+    // another; the step numbers in order, the last step's among them. At the screen's scale
+    // (ctest runs this at 1, 1.5 and 2), in the window's own font.
+    QFETCH(int, steps);
+    QFETCH(bool, even);
+    QFETCH(int, width);
+    using TL = kx::ProgramTimeline;
+    TL w;
+    w.resize(width, 420);
+    w.setTimeline(timelineWithText(timelineProgram(steps, even)));
+    const TL::Geometry &g = w.plotGeometry();
+    const QList<kx::TimelineSegment> &segments = w.timeline().segments;
+    QCOMPARE(segments.size(), steps);
+    const auto inside = [](const QRectF &inner, const QRectF &outer) {
+        return inner.left() >= outer.left() - 1e-9 && inner.right() <= outer.right() + 1e-9 &&
+               inner.top() >= outer.top() - 1e-9 && inner.bottom() <= outer.bottom() + 1e-9;
+    };
+    const auto where = [](const kx::TimelineLabel &l) {
+        return QStringLiteral("\"%1\" of step %2 at %3..%4")
+            .arg(l.text)
+            .arg(l.segment + 1)
+            .arg(l.rect.left())
+            .arg(l.rect.right());
+    };
+    const QFontMetricsF fm(w.font());
+
+    // Step numbers: the last always; apart from the first and the last, every k-th step's for
+    // one k of 1, 2, 5, 10, 20...; in their row, apart from each other.
+    const QList<kx::TimelineLabel> &numbers = w.stepNumbers();
+    QVERIFY(!numbers.isEmpty());
+    QCOMPARE(numbers.last().segment, steps - 1);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const kx::TimelineLabel &n = numbers.at(i);
+        QCOMPARE(n.text, QString::number(n.segment + 1));
+        QVERIFY2(inside(n.rect, g.stepRow), qPrintable(where(n)));
+        QVERIFY2(n.rect.width() >= fm.horizontalAdvance(n.text) - 1e-9, qPrintable(where(n)));
+        QVERIFY2(!n.rect.intersects(g.markerRow) && n.rect.bottom() <= g.plot().top(),
+                 qPrintable(where(n)));
+        if (i > 0)
+            QVERIFY2(n.rect.left() >= numbers.at(i - 1).rect.right() + 4,
+                     qPrintable(where(numbers.at(i - 1)) + QStringLiteral(" and ") + where(n)));
+    }
+    // The spacing: the closest two numbers between the first step's and the last step's.
+    QList<qsizetype> middle;
+    for (const kx::TimelineLabel &n : numbers)
+        middle << n.segment + 1;
+    middle.removeLast();
+    if (middle.size() > 1 && middle.first() == 1 && middle.at(1) != 2)
+        middle.removeFirst();
+    if (middle.size() > 1) {
+        qsizetype k = middle.at(1) - middle.at(0);
+        for (qsizetype i = 1; i < middle.size(); ++i)
+            k = std::min(k, middle.at(i) - middle.at(i - 1));
+        const QList<qsizetype> nice{1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+        QVERIFY2(nice.contains(k), qPrintable(QString::number(k)));
+        for (qsizetype m : middle)
+            QVERIFY2(m % k == 0 || (m == 1 && k == 1), qPrintable(QString::number(m)));
+    }
+
+    // The values: in their lane's band, above its bars, inside their step's columns.
+    for (TL::Lane lane : {TL::PowerLane, TL::FrequencyLane, TL::DirectionLane}) {
+        const QList<kx::TimelineLabel> &labels = w.labelsIn(lane);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const kx::TimelineLabel &l = labels.at(i);
+            const kx::TimelineSegment &s = segments.at(l.segment);
+            QCOMPARE(l.text, kx::laneLabelText(s, lane));
+            QVERIFY2(inside(l.rect, g.labelBands[lane]) && inside(l.rect, g.lanes[lane]),
+                     qPrintable(where(l)));
+            if (lane != TL::DirectionLane)
+                QVERIFY2(l.rect.bottom() <= g.barAreas[lane].top(), qPrintable(where(l)));
+            QVERIFY2(l.rect.left() >= g.x(double(s.start)) + 1 &&
+                         l.rect.right() <= g.x(double(s.end())) - 1,
+                     qPrintable(where(l)));
+            if (i > 0)
+                QVERIFY(l.rect.left() > labels.at(i - 1).rect.right());
+        }
+    }
+    // Where every step has room (few or even steps on a wide row), every one is numbered and
+    // every value shown.
+    if (steps <= 10 && (even || steps == 1) && width >= 900) {
+        QCOMPARE(numbers.size(), steps);
+        for (TL::Lane lane : {TL::PowerLane, TL::FrequencyLane, TL::DirectionLane})
+            QCOMPARE(w.labelsIn(lane).size(), steps);
+    }
+}
+
+void ProgressTest::timelineNumberSpacing() {
+    // The step numbers come as close as they fit: even steps numbered every 5th or 10th at
+    // 100 steps in the default width, every 50th or 100th at 1,000, not sparser.
+    kx::ProgramTimeline w;
+    w.resize(900, 420);
+    for (const auto &[steps, spacings] :
+         {std::pair{100, QList<int>{5, 10}}, std::pair{1000, QList<int>{50, 100}}}) {
+        w.setTimeline(timelineWithText(timelineProgram(steps, true)));
+        const QList<kx::TimelineLabel> &numbers = w.stepNumbers();
+        QVERIFY(numbers.size() >= 3);
+        const int k = int(numbers.at(1).segment + 1);
+        QVERIFY2(spacings.contains(k), qPrintable(QString::number(k)));
+        // Every multiple of k shown, the last step's number last.
+        QCOMPARE(numbers.last().text, QString::number(steps));
+        QVERIFY(numbers.size() >= steps / k);
+    }
+    // The rule on its own, with ten pixels a digit and a row of 500 pixels: 100 even steps
+    // five pixels each. Every 5th step's number is 25 pixels from the next, too close for two
+    // numbers of two digits 6 pixels apart; every 10th's fits, the first step's before it.
+    kx::TimelineGeometry g = kx::timelineGeometry(QSizeF(604, 400), 16, 60, 1000);
+    QCOMPARE(g.stepRow.width(), 500.0);
+    const kx::Timeline t = kx::timelineOf(kx::programSteps(timelineProgram(100, true)));
+    g.total = t.total;
+    const kx::TextWidth tenADigit = [](const QString &text) { return 10.0 * text.size(); };
+    const QList<kx::TimelineLabel> numbers = kx::stepNumberLabels(t, g, tenADigit);
+    QStringList texts;
+    for (const kx::TimelineLabel &l : numbers)
+        texts << l.text;
+    QCOMPARE(texts.join(QLatin1Char(' ')), QStringLiteral("1 10 20 30 40 50 60 70 80 90 100"));
+}
+
+void ProgressTest::timelineToolTip_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("step"); // 1-based
+    QTest::newRow("3 steps, the second") << 3 << 2;
+    QTest::newRow("100 steps, the 57th") << 100 << 57;
+    QTest::newRow("100 steps, the last") << 100 << 100;
+    QTest::newRow("1000 steps, the 400th") << 1000 << 400;
+}
+
+void ProgressTest::timelineToolTip() {
+    // A tool tip event over a step, as the pointer resting there sends it: the tip names that
+    // step, its start and end, and holds its line as the program box shows it.
+    QFETCH(int, steps);
+    QFETCH(int, step);
+    QString text = timelineProgram(steps, false);
+    // A note after the fields, with characters that mean something in rich text.
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines[kx::FirstStepLine + step - 1] += QStringLiteral("  <b>slow</b> & steady");
+    text = lines.join(QStringLiteral("\r\n"));
+    kx::ProgramTimeline w;
+    w.resize(1600, 420);
+    w.setTimeline(timelineWithText(text));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const kx::ProgramTimeline::Geometry &g = w.plotGeometry();
+    const kx::TimelineSegment &s = w.timeline().segments.at(step - 1);
+    const int x0 = g.x(double(s.start)), x1 = g.x(double(s.end()));
+    if (x1 - x0 < 1)
+        QSKIP("the step has no column of its own at this width");
+    const QPoint pos((x0 + x1) / 2, int(g.lanes[kx::ProgramTimeline::Channel1Lane].center().y()));
+    QHelpEvent help(QEvent::ToolTip, pos, w.mapToGlobal(pos));
+    QApplication::sendEvent(&w, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    const QString times =
+        QStringLiteral("%1 to %2").arg(kx::durationText(s.start), kx::durationText(s.end()));
+    QVERIFY2(tip.contains(QStringLiteral("Step %1 of %2, ").arg(step).arg(steps) + times),
+             qPrintable(tip));
+    const QString line = lines.at(kx::FirstStepLine + step - 1);
+    QVERIFY2(tip.contains(line.toHtmlEscaped()), qPrintable(tip));
+    QVERIFY2(!tip.contains(QStringLiteral("<b>slow")), qPrintable(tip));
+
+    // Over the lane names there is no step: no tip.
+    const QPoint names(4, pos.y());
+    QHelpEvent none(QEvent::ToolTip, names, w.mapToGlobal(names));
+    QApplication::sendEvent(&w, &none);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QVERIFY(w.toolTipAt(4).isEmpty());
+}
+
+void ProgressTest::timelineKeptPictureIsExact() {
+    // While a run plays, the timeline draws only the marker's old and new places over the
+    // program's kept picture. What the screen then shows is, to the pixel, what a timeline
+    // drawing everything at every paint shows: across marker moves near and far, a marker
+    // taken away, a new program, a dark palette and a new size.
+    kx::ProgramTimeline kept;
+    kx::ProgramTimeline full;
+    full.setPictureKept(false);
+    const auto both = [&](const auto &change) {
+        change(kept);
+        change(full);
+    };
+    both([](kx::ProgramTimeline &t) {
+        t.resize(900, 420);
+        t.setTimeline(timelineWithText(timelineProgram(100, false)));
+    });
+    kept.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&kept));
+    int paints = 0;
+    struct Counter : QObject {
+        int &n;
+        explicit Counter(int &count) : n(count) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    kept.installEventFilter(&counter);
+    // Each change below is drawn by the next paint; once it has come, the screen must match.
+    // The first picture has been drawn already.
+    int before = -1;
+    const auto compare = [&](const QString &when) {
+        QTRY_VERIFY2(paints > before, qPrintable(when + QStringLiteral(": no paint")));
+        const QString difference = firstDifference(
+            onScreen(&kept), full.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(difference.isEmpty(), qPrintable(when + QStringLiteral(": ") + difference));
+        before = paints;
+    };
+    const auto change = [&](const QString &when, const auto &what) {
+        before = paints;
+        both(what);
+        compare(when);
+    };
+    compare(QStringLiteral("no marker"));
+    const double total = double(kept.timeline().total);
+    const double shares[] = {0.0, 0.004, 0.31, 0.312, 0.7, 0.05, 0.999, 0.5};
+    for (double share : shares)
+        change(QStringLiteral("marker at %1 of the pass").arg(share),
+               [&](kx::ProgramTimeline &t) { t.setMarker(share * total); });
+    change(QStringLiteral("marker gone"),
+           [](kx::ProgramTimeline &t) { t.setMarker(std::nullopt); });
+    change(QStringLiteral("a new program"), [&](kx::ProgramTimeline &t) {
+        t.setTimeline(timelineWithText(timelineProgram(10, true)));
+        t.setMarker(45.0);
+    });
+    QPalette dark = kept.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    change(QStringLiteral("a dark palette"), [&](kx::ProgramTimeline &t) { t.setPalette(dark); });
+    change(QStringLiteral("a new size"), [](kx::ProgramTimeline &t) {
+        t.resize(701, 333);
+        t.setMarker(130.0);
+    });
+    kept.removeEventFilter(&counter);
 }
 
 void ProgressTest::timelineFollowsTheBox() {

@@ -17,6 +17,7 @@ struct TimelineSegment {
     std::uint8_t mask = 1;
     qint64 end() const { return start + length; }
     bool channelOn(int channel) const { return (mask >> channel) & 2u; } // channel 0 to 3
+    bool operator==(const TimelineSegment &) const = default;
 };
 
 struct Timeline {

@@ -56,8 +56,13 @@ ProgramTimeline::ProgramTimeline(QWidget *parent) : QWidget(parent) {
 }
 
 void ProgramTimeline::setTimeline(const Timeline &timeline) {
+    // A pass of the program shown (a run of the program as it stands) changes nothing drawn.
+    const bool same =
+        timeline.total == m_timeline.total && timeline.segments == m_timeline.segments;
     m_timeline = timeline;
     m_lines.reset();
+    if (same)
+        return;
     forgetLayout();
     update();
 }
@@ -65,7 +70,7 @@ void ProgramTimeline::setTimeline(const Timeline &timeline) {
 void ProgramTimeline::setPictureKept(bool kept) {
     m_keepPicture = kept;
     m_pictureValid = false;
-    m_picture = QPixmap();
+    m_picture = QImage();
     update();
 }
 
@@ -241,7 +246,7 @@ bool ProgramTimeline::event(QEvent *event) {
     return QWidget::event(event);
 }
 
-void ProgramTimeline::paintEvent(QPaintEvent *) {
+void ProgramTimeline::paintEvent(QPaintEvent *event) {
     m_sincePainted.start();
     QPainter p(this);
     if (!m_keepPicture) {
@@ -250,17 +255,30 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
-    if (!m_pictureValid || m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
-        if (m_picture.size() != pixels)
-            m_picture = QPixmap(pixels);
+    const QSize pixels = size() * dpr; // as the window's own pixels are rounded
+    if (!m_pictureValid || m_picture.size() != pixels || m_pictureScale != dpr) {
+        m_picture = QImage(pixels, QImage::Format_RGB32);
         m_picture.setDevicePixelRatio(dpr);
         QPainter pp(&m_picture);
         drawProgram(pp);
+        pp.end();
+        // Copied in the window's own pixels from here on: not shared, so this copies nothing.
+        m_picture.setDevicePixelRatio(1);
+        m_pictureScale = dpr;
         m_pictureValid = true;
     }
-    // Only what the paint covers is copied: while a run plays, the marker's old and new places.
-    p.drawPixmap(0, 0, m_picture);
+    // Only what the paint covers is copied (while a run plays, the marker's old and new places),
+    // one rectangle of it at a time and pixel for pixel: under a plain rectangle the copy goes
+    // row by row, under a region of several it would go pixel by pixel. The rectangles are
+    // the paint's own in the window's pixels, rounded as the paint's clip is.
+    const QRegion pixelsToCopy = event->region() * QTransform::fromScale(dpr, dpr);
+    p.save();
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    for (const QRect &r : pixelsToCopy) {
+        p.setClipRect(r);
+        p.drawImage(QPoint(0, 0), m_picture);
+    }
+    p.restore();
     drawRun(p);
 }
 
@@ -337,7 +355,8 @@ void ProgramTimeline::drawProgram(QPainter &p) const {
             p.drawText(label.rect, Qt::AlignCenter, label.text);
 
     // Lane edges.
-    p.setPen(pal.color(QPalette::Mid));
+    const QColor mid = pal.color(QPalette::Mid);
+    p.setPen(mid);
     for (int i = 1; i < LaneCount; ++i)
         p.drawLine(QPointF(plot.left(), g.lanes[i].top()), QPointF(plot.right(), g.lanes[i].top()));
 
@@ -348,14 +367,15 @@ void ProgramTimeline::drawProgram(QPainter &p) const {
          i = nextDrawn(segments, g, i + 1, g.x(double(segments.at(i).end())))) {
         const int x0 = g.x(double(segments.at(i).start));
         if (x0 - lastLine >= 3) {
-            p.drawLine(x0, int(plot.top()), x0, int(plot.bottom()) - 1);
+            // A filled column costs far less than a line of the pen.
+            p.fillRect(QRect(x0, int(plot.top()), 1, int(plot.bottom()) - int(plot.top())), mid);
             lastLine = x0;
         }
     }
-    if (!segments.isEmpty()) {
-        const int xe = g.x(double(g.total));
-        p.drawLine(xe, int(plot.top()), xe, int(plot.bottom()) - 1);
-    }
+    if (!segments.isEmpty())
+        p.fillRect(
+            QRect(g.x(double(g.total)), int(plot.top()), 1, int(plot.bottom()) - int(plot.top())),
+            mid);
     p.drawRect(plot.adjusted(0, 0, -1, -1));
 
     // The step numbers above the lanes.
@@ -365,6 +385,7 @@ void ProgramTimeline::drawProgram(QPainter &p) const {
 
     // The time axis: labels at even steps, the total at the right end.
     const QRectF axis = g.axis;
+    const QColor axisColor = pal.color(QPalette::WindowText);
     QFont bold = font();
     bold.setBold(true);
     const QString totalText = durationText(g.total);
@@ -382,7 +403,7 @@ void ProgramTimeline::drawProgram(QPainter &p) const {
     double lastRight = -1e9;
     for (qint64 t = 0; g.total > 0 && t < g.total; t += tick) {
         const int x = g.x(double(t));
-        p.drawLine(x, int(axis.top()), x, int(axis.top()) + TickLength);
+        p.fillRect(QRect(x, int(axis.top()), 1, TickLength + 1), axisColor);
         const QString label = durationText(t);
         const double w = fm.horizontalAdvance(label);
         const QRectF r(x - w / 2, axis.top() + TickLength + 2, w, fm.height());
@@ -391,7 +412,7 @@ void ProgramTimeline::drawProgram(QPainter &p) const {
             lastRight = r.right();
         }
     }
-    p.drawLine(int(axis.right()), int(axis.top()), int(axis.right()), int(axis.top()) + TickLength);
+    p.fillRect(QRect(int(axis.right()), int(axis.top()), 1, TickLength + 1), axisColor);
     p.setFont(bold);
     p.drawText(totalRect, Qt::AlignRight | Qt::AlignVCenter, totalText);
     p.setFont(font());

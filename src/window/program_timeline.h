@@ -8,7 +8,7 @@
 #include "window/timeline_layout.h"
 
 #include <QElapsedTimer>
-#include <QPixmap>
+#include <QImage>
 #include <QRectF>
 #include <QRegion>
 #include <QStringList>
@@ -85,7 +85,8 @@ private:
     std::optional<double> m_shown; // the marker as last asked to be drawn
     mutable std::optional<Layout> m_layout;
     mutable std::optional<QStringList> m_lines; // the step lines, read on the first tool tip
-    QPixmap m_picture;
+    QImage m_picture;                           // in the window's pixels
+    qreal m_pictureScale = 1;
     bool m_pictureValid = false;
     bool m_keepPicture = true;
     QElapsedTimer m_sincePainted;
