@@ -484,6 +484,8 @@ void ProgramTimeline::drawRun(QPainter &p) const {
 ProgramTimelineWindow::ProgramTimelineWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("timelineWindow"));
     setWindowTitle(tr("Program timeline"));
+    // Its tool tips show while the main window is the active one too, as during a run.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_timeline = new ProgramTimeline(this);
