@@ -86,8 +86,10 @@ int main(int argc, char **argv) {
     struct Result {
         std::vector<double> latencies;
         std::vector<double> runSeconds;
+        std::vector<double> cpuSeconds; // of the process during the run
         double median() const { return kxbench::median(latencies); }
         double run() const { return kxbench::median(runSeconds); }
+        double cpu() const { return kxbench::median(cpuSeconds); }
     };
     // results[side][size]
     std::vector<std::vector<Result>> results(sides.size(), std::vector<Result>(sizes.size()));
@@ -99,9 +101,11 @@ int main(int argc, char **argv) {
                 bench.setProgram(programText(sizes[s]));
                 latencies = &res.latencies;
                 replyPending = false;
+                const double cpuStart = processCpuSeconds();
                 const auto start = Clock::now();
                 runToEnd(*bench.form); // returns when the run is over
                 res.runSeconds.push_back(secondsSince(start));
+                res.cpuSeconds.push_back(processCpuSeconds() - cpuStart);
                 latencies = nullptr;
                 const auto expected = static_cast<std::size_t>(sizes[s] - 1) * (r + 1);
                 if (res.latencies.size() != expected) {
@@ -146,12 +150,17 @@ int main(int argc, char **argv) {
                         .c_str());
     }
     if (sides.size() == 2) {
-        Table table({"steps", "median views / detached", "whole run views / detached"});
+        // The processor time of the whole run as well: on a machine busy with other work the
+        // wall clock also counts the time the process waited for a core.
+        Table table({"steps", "median views / detached", "whole run views / detached",
+                     "whole run CPU views / detached"});
         for (std::size_t s = 0; s < sizes.size(); ++s) {
             const double medianRatio = results[0][s].median() / results[1][s].median();
             const double runRatio = results[0][s].run() / results[1][s].run();
+            const double cpuRatio = results[0][s].cpu() / results[1][s].cpu();
             goalsMet = goalsMet && medianRatio <= 1.2 && runRatio <= 1.2;
-            table.add({std::to_string(sizes[s]), fmt(medianRatio, 2), fmt(runRatio, 2)});
+            table.add({std::to_string(sizes[s]), fmt(medianRatio, 2), fmt(runRatio, 2),
+                       fmt(cpuRatio, 2)});
         }
         table.print("The progress views' share: the window with them against the window without");
     }

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,13 @@ inline double secondsSince(Clock::time_point t) {
 }
 
 // True when the command line holds flag (for example "--quick").
+// Processor time of the whole process so far, every thread.
+inline double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 inline bool hasFlag(int argc, char **argv, const char *flag) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], flag) == 0)

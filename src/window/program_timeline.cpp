@@ -188,6 +188,7 @@ void ProgramTimeline::changeEvent(QEvent *event) {
     case QEvent::LanguageChange:
     case QEvent::StyleChange:
         forgetLayout();
+        update();
         break;
     case QEvent::PaletteChange:
         m_pictureValid = false;
