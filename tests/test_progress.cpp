@@ -1040,8 +1040,10 @@ void ProgressTest::launcherOnPrivateBus() {
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus.waitForStarted(5000));
-    QVERIFY(bus.waitForReadyRead(5000));
+    // A bus daemon started on a busy machine may take seconds to print its address; these are
+    // bounds, not waits.
+    QVERIFY(bus.waitForStarted(30000));
+    QVERIFY(bus.waitForReadyRead(30000));
     const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
     QVERIFY(!address.isEmpty());
     {
@@ -1056,7 +1058,7 @@ void ProgressTest::launcherOnPrivateBus() {
         {
             kx::LauncherProgress launcher(senderBus, QStringLiteral("org.kxcontrol.kxcontrol"));
             launcher.show(0.25);
-            QTRY_COMPARE(listener.updates.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 1, 20000);
             QCOMPARE(listener.updates[0].appUri,
                      QStringLiteral("application://org.kxcontrol.kxcontrol.desktop"));
             QCOMPARE(listener.updates[0].progress, 0.25);
@@ -1067,13 +1069,13 @@ void ProgressTest::launcherOnPrivateBus() {
             launcher.show(1.0);
             QCOMPARE(launcher.sent(), 2);
             launcher.hide();
-            QTRY_COMPARE(listener.updates.size(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 3, 20000);
             QCOMPARE(listener.updates[1].progress, 1.0);
             QVERIFY(!listener.updates[2].visible);
             // Shown again and then destroyed: the progress is taken away.
             launcher.show(0.5);
         }
-        QTRY_COMPARE(listener.updates.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 5, 20000);
         QVERIFY(listener.updates[3].visible);
         QVERIFY(!listener.updates[4].visible);
     }
