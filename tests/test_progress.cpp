@@ -879,6 +879,16 @@ void ProgressTest::timelineLabels() {
     };
     const QFontMetricsF fm(w.font());
 
+    // The search for the next segment drawn finds what a plain search over the rest finds.
+    for (qsizetype from = 0; from < segments.size(); from += 1 + from / 3) {
+        for (int x = int(g.plot().left()) - 2; x <= int(g.plot().right()) + 2; x += 7) {
+            const auto plain = std::partition_point(
+                segments.begin() + from, segments.end(),
+                [&](const kx::TimelineSegment &t) { return g.x(double(t.end())) <= x; });
+            QCOMPARE(kx::nextSegmentEndingRightOf(segments, g, from, x), plain - segments.begin());
+        }
+    }
+
     // Step numbers: the last always; apart from the first and the last, every k-th step's for
     // one k of 1, 2, 5, 10, 20...; in their row, apart from each other.
     const QList<kx::TimelineLabel> &numbers = w.stepNumbers();

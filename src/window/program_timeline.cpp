@@ -40,10 +40,7 @@ constexpr qint64 TickSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,  
 // draw nothing: a paint costs about one segment per column, whatever the program's length.
 qsizetype nextDrawn(const QList<TimelineSegment> &segments, const TimelineGeometry &g,
                     qsizetype from, int x) {
-    const auto it =
-        std::partition_point(segments.begin() + from, segments.end(),
-                             [&](const TimelineSegment &s) { return g.x(double(s.end())) <= x; });
-    return it - segments.begin();
+    return nextSegmentEndingRightOf(segments, g, from, x);
 }
 
 } // namespace

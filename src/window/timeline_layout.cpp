@@ -97,6 +97,26 @@ QString laneLabelText(const TimelineSegment &s, TimelineLanes::Lane lane) {
     }
 }
 
+qsizetype nextSegmentEndingRightOf(const QList<TimelineSegment> &segments,
+                                   const TimelineGeometry &g, qsizetype from, int x) {
+    const auto endsRight = [&](qsizetype i) { return g.x(double(segments.at(i).end())) > x; };
+    const qsizetype count = segments.size();
+    qsizetype low = from, step = 1;
+    // Widen the step until a segment ending right of x is passed, then search that stretch.
+    while (low < count && !endsRight(low)) {
+        const qsizetype high = std::min(count, low + step);
+        if (high == count || endsRight(high)) {
+            const auto it = std::partition_point(
+                segments.begin() + low + 1, segments.begin() + high,
+                [&](const TimelineSegment &s) { return g.x(double(s.end())) <= x; });
+            return it - segments.begin();
+        }
+        low = high + 1;
+        step *= 2;
+    }
+    return low;
+}
+
 qsizetype segmentInColumn(const Timeline &timeline, const TimelineGeometry &g, int x) {
     const QList<TimelineSegment> &segments = timeline.segments;
     if (g.total <= 0 || x < g.x(0) || x >= g.x(double(g.total)))
@@ -179,10 +199,7 @@ QList<TimelineLabel> laneLabels(const Timeline &timeline, const TimelineGeometry
                 labels.append({i, QRectF((x0 + x1) / 2.0 - w / 2, top, w, g.lineHeight), text});
         }
         x = x1;
-        const auto next = std::partition_point(
-            segments.begin() + i + 1, segments.end(),
-            [&](const TimelineSegment &t) { return g.x(double(t.end())) <= x; });
-        i = next - segments.begin();
+        i = nextSegmentEndingRightOf(segments, g, i + 1, x);
     }
     return labels;
 }

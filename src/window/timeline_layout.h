@@ -68,6 +68,12 @@ QList<TimelineLabel> laneLabels(const Timeline &timeline, const TimelineGeometry
 // A step's label text in a lane: "75%", "12 Hz", "CW".
 QString laneLabelText(const TimelineSegment &segment, TimelineLanes::Lane lane);
 
+// The first segment from index from on whose end is drawn right of column x (the segments'
+// count where there is none). Searched outwards from from, then halved: from one segment drawn
+// the next one is seldom far.
+qsizetype nextSegmentEndingRightOf(const QList<TimelineSegment> &segments,
+                                   const TimelineGeometry &g, qsizetype from, int x);
+
 // The segment drawn in column x, or -1: the first whose end is drawn right of x. Of the steps
 // that share a column, that is the one whose colours the column shows.
 qsizetype segmentInColumn(const Timeline &timeline, const TimelineGeometry &g, int x);
