@@ -146,12 +146,14 @@ QFont windowFont() {
 // keeps its size, and a step's frequency and channels stay in view without scrolling, also
 // beside the vertical scroll bar of a long program.
 QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
+    // Checked at the size the box uses: the face loaded for the check is the one measured below.
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(windowFont.pixelSize());
     if (!QFontInfo(f).fixedPitch()) {
         f = QFont(QStringLiteral("DejaVu Sans Mono"));
         f.setStyleHint(QFont::TypeWriter);
+        f.setPixelSize(windowFont.pixelSize());
     }
-    f.setPixelSize(windowFont.pixelSize());
     const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
     // Room beside the vertical scroll bar, which a program longer than the box brings in.
     const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
