@@ -1,6 +1,7 @@
 // The window's controls: where each stands, its caption, tip and objectName, the menus and the
 // keyboard order. Places and sizes are given in twips, 15 to a pixel.
 #include "window/framed_box.h"
+#include "window/group_frame.h"
 #include "window/help_menu.h"
 #include "window/keys.h"
 #include "window/mainform.h"
@@ -127,7 +128,7 @@ QFrame *line(QWidget *parent, const char *name, int y) {
 
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
                  int h) {
-    return place(new QGroupBox(caption, parent), name, l, t, w, h);
+    return place(new kx::GroupFrame(caption, parent), name, l, t, w, h);
 }
 
 // The controls were laid out for a small 8-point face; this size keeps every caption inside
