@@ -91,14 +91,14 @@ int main(int argc, char **argv) {
                               {"", dir + "startup_probe_label", {}, {}, {}, {}}};
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--also") {
-            const std::string spec = argv[++i];
-            const std::size_t eq = spec.find('=');
+            const std::string given = argv[++i];
+            const std::size_t eq = given.find('=');
             if (eq == std::string::npos) {
                 std::fprintf(stderr, "--also takes NAME=PATH\n");
                 return 2;
             }
-            names.push_back("kxcontrol window, " + spec.substr(0, eq));
-            probes.push_back({"", spec.substr(eq + 1), {}, {}, {}, {}});
+            names.push_back("kxcontrol window, " + given.substr(0, eq));
+            probes.push_back({"", given.substr(eq + 1), {}, {}, {}, {}});
         }
     for (std::size_t i = 0; i < probes.size(); ++i)
         probes[i].name = names[i].c_str();
