@@ -1,6 +1,8 @@
 // Start-up: from process start to the window shown and its first event processed, and the
-// resident size then, of the controller next to a bare QMainWindow program built the same
-// way. The two probes are started in turn, many times; times are medians.
+// resident size then, of the controller next to a bare QMainWindow program and one with a
+// single label, built the same way. The probes are started in turn, many times; times are
+// medians. "--also NAME=PATH" (repeatable) adds the controller's probe of another build (an
+// older commit's, say) to the same rounds, so that both are measured under the same load.
 #include "bench_support.h"
 
 #include <fcntl.h>
@@ -82,10 +84,24 @@ int main(int argc, char **argv) {
         std::string path;
         std::vector<double> firstEvent, firstEventMb, painted, paintedMb;
     };
-    std::vector<Probe> probes{
-        {"bare QMainWindow", dir + "startup_probe_bare", {}, {}, {}, {}},
-        {"kxcontrol window", dir + "startup_probe_kx", {}, {}, {}, {}},
-        {"bare QMainWindow + one QLabel", dir + "startup_probe_label", {}, {}, {}, {}}};
+    std::vector<std::string> names{"bare QMainWindow", "kxcontrol window",
+                                   "bare QMainWindow + one QLabel"};
+    std::vector<Probe> probes{{"", dir + "startup_probe_bare", {}, {}, {}, {}},
+                              {"", dir + "startup_probe_kx", {}, {}, {}, {}},
+                              {"", dir + "startup_probe_label", {}, {}, {}, {}}};
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--also") {
+            const std::string given = argv[++i];
+            const std::size_t eq = given.find('=');
+            if (eq == std::string::npos) {
+                std::fprintf(stderr, "--also takes NAME=PATH\n");
+                return 2;
+            }
+            names.push_back("kxcontrol window, " + given.substr(0, eq));
+            probes.push_back({"", given.substr(eq + 1), {}, {}, {}, {}});
+        }
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        probes[i].name = names[i].c_str();
     // One start of each first, not counted: it brings the libraries into the page cache.
     for (const Probe &p : probes)
         startOnce(p.path);
@@ -112,18 +128,24 @@ int main(int argc, char **argv) {
     auto ratio = [&](std::size_t a, std::size_t b, std::vector<double> Probe::*field) {
         return median(probes[a].*field) / median(probes[b].*field);
     };
-    for (std::size_t other : {std::size_t(0), std::size_t(2)})
-        table.add({std::string("kxcontrol / ") + probes[other].name,
-                   fmt(ratio(1, other, &Probe::firstEvent), 2), "", "",
-                   fmt(ratio(1, other, &Probe::firstEventMb), 2),
-                   fmt(ratio(1, other, &Probe::painted), 2),
-                   fmt(ratio(1, other, &Probe::paintedMb), 2)});
+    std::vector<std::size_t> windows{1};
+    for (std::size_t i = 3; i < probes.size(); ++i)
+        windows.push_back(i);
+    for (std::size_t w : windows)
+        for (std::size_t other : {std::size_t(0), std::size_t(2)})
+            table.add({std::string(probes[w].name) + " / " + probes[other].name,
+                       fmt(ratio(w, other, &Probe::firstEvent), 2), "", "",
+                       fmt(ratio(w, other, &Probe::firstEventMb), 2),
+                       fmt(ratio(w, other, &Probe::painted), 2),
+                       fmt(ratio(w, other, &Probe::paintedMb), 2)});
     table.print(("Start-up (medians of " + std::to_string(rounds) +
                  " starts of each, in turn; times from the spawn)")
                     .c_str());
-    const double timeRatio = ratio(1, 0, &Probe::firstEvent);
-    const double memRatio = ratio(1, 0, &Probe::firstEventMb);
-    std::printf("goal (to first event and memory within 1.3x of the bare QMainWindow): %s\n",
-                timeRatio <= 1.3 && memRatio <= 1.3 ? "met" : "MISSED");
+    // Any window with text pays for the font set-up; the one-label window is the yardstick.
+    const double timeRatio = ratio(1, 2, &Probe::firstEvent);
+    const double memRatio = ratio(1, 2, &Probe::firstEventMb);
+    std::printf("goal (to first event within 1.2x and memory within 1.1x of the window with one "
+                "label): %s\n",
+                timeRatio <= 1.2 && memRatio <= 1.1 ? "met" : "MISSED");
     return 0;
 }

@@ -115,6 +115,7 @@ private slots:
     void normalStartNeverSimulates();
     void simulateRunsAProgramInRealTime();
     void iconIsSetOnTheApplication();
+    void iconIsDrawnWhenFirstAskedFor();
     // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
     void saveUnderAFileSizeLimit();
     void commandLineFileOpensAtStart_data();
@@ -367,6 +368,35 @@ void AppTest::iconIsSetOnTheApplication() {
         QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
     }
     HidLink::installTransport(nullptr);
+}
+
+void AppTest::iconIsDrawnWhenFirstAskedFor() {
+    const int before = kx::applicationIconRenderings();
+    kx::setUpApplication();
+    const QIcon icon = QGuiApplication::windowIcon();
+    {
+        // A window made and shown without a platform that shows icons draws none.
+        HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
+        MainForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QCOMPARE(kx::applicationIconRenderings(), before);
+    }
+    HidLink::installTransport(nullptr);
+    // Asked for, it is drawn once, and answers as the icon drawn at once does: its sizes, and
+    // its pictures at those sizes and between them.
+    const QIcon now = kx::renderApplicationIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(), now.availableSizes());
+    for (int size : {16, 20, 22, 24, 32, 40, 48, 64, 100, 128, 256, 300}) {
+        const QSize want(size, size);
+        QCOMPARE(icon.actualSize(want), now.actualSize(want));
+        QCOMPARE(icon.pixmap(want).toImage(), now.pixmap(want).toImage());
+        QCOMPARE(icon.pixmap(want, QIcon::Disabled).toImage(),
+                 now.pixmap(want, QIcon::Disabled).toImage());
+    }
+    QCOMPARE(kx::applicationIconRenderings(), before + 2);
 }
 
 void AppTest::saveUnderAFileSizeLimit() {

@@ -3,12 +3,14 @@
 // set, the screenshots it checks are kept there.
 #include "program/program_text.h"
 #include "support/rig.h"
+#include "window/group_frame.h"
 #include "window/text_box.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
@@ -121,6 +123,8 @@ private slots:
     void programColumnsLineUp();
     void hundredStepsStayInView();
     void focusShowsOnTheScrollBars_data();
+    void framesDrawnInBandsLookAsQtDraws_data();
+    void framesDrawnInBandsLookAsQtDraws();
     void focusShowsOnTheScrollBars();
 };
 
@@ -319,4 +323,50 @@ void LooksTest::focusShowsOnTheScrollBars() {
 }
 
 QTEST_MAIN(LooksTest)
+void LooksTest::framesDrawnInBandsLookAsQtDraws_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("area"); // the part repainted; empty for the whole frame
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("tall, no title") << QString() << QSize(457, 513) << QRect() << false;
+    QTest::newRow("tall, titled") << QStringLiteral("Set Output power level") << QSize(241, 513)
+                                  << QRect() << false;
+    QTest::newRow("short, titled")
+        << QStringLiteral("Direction") << QSize(233, 49) << QRect() << false;
+    QTest::newRow("a band's worth and one line")
+        << QString() << QSize(300, kx::GroupFrame::BandLines + 1) << QRect() << false;
+    QTest::newRow("a part from an odd line")
+        << QStringLiteral("Frame") << QSize(457, 513) << QRect(13, 37, 301, 263) << false;
+    QTest::newRow("dark") << QStringLiteral("Frame") << QSize(241, 400) << QRect() << true;
+}
+
+// The window's frames are drawn band by band, to keep the painter's thread pool out of the
+// first paint; what comes out is what Qt's own group box draws, at every scale ctest runs.
+void LooksTest::framesDrawnInBandsLookAsQtDraws() {
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    QFETCH(QRect, area);
+    QFETCH(bool, dark);
+    QWidget parent;
+    if (dark)
+        parent.setPalette(darkPalette());
+    parent.resize(size);
+    kx::GroupFrame banded(title, &parent);
+    QGroupBox qt(title, &parent);
+    for (QGroupBox *box : {static_cast<QGroupBox *>(&banded), &qt})
+        box->setGeometry(QRect(QPoint(0, 0), size));
+    const qreal dpr = parent.devicePixelRatioF();
+    auto picture = [&](QWidget &w) {
+        QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::magenta);
+        const QRegion region = area.isEmpty() ? QRegion(w.rect()) : QRegion(area);
+        w.render(&img, QPoint(), region, QWidget::DrawWindowBackground);
+        return img;
+    };
+    const QImage ours = picture(banded), theirs = picture(qt);
+    QCOMPARE(ours.size(), theirs.size());
+    QVERIFY2(ours == theirs, "the banded frame differs from Qt's group box");
+}
+
 #include "test_looks.moc"

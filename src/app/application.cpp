@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -14,6 +15,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QTranslator>
+
+#include <optional>
 
 namespace kx {
 
@@ -25,6 +28,51 @@ constexpr double RealTime = 1.0;
 // Translators installed by the last installTranslations, owned by the application.
 QTranslator *programTranslator = nullptr;
 QTranslator *qtTranslator = nullptr;
+
+// The sizes the icon is drawn at, each from the SVG.
+constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+int iconRenderings = 0;
+
+// The icon as renderApplicationIcon draws it, drawn the first time it is asked for a picture,
+// its sizes or whether it is there: a platform without window icons (offscreen, Wayland) never
+// asks, and X asks as the first window is made. Every answer is the drawn icon's.
+class DeferredIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        // At a ratio of 1 QIcon hands the request to its engine as it is.
+        return drawn().pixmap(size, 1.0, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        // The drawn icon hands out its best size scaled down to fit: the same size.
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawn().availableSizes(mode, state);
+    }
+    QString key() const override { return QStringLiteral("kxcontrol-deferred"); }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+    void virtual_hook(int id, void *data) override {
+        if (id == QIconEngine::IsNullHook)
+            *static_cast<bool *>(data) = drawn().isNull();
+        else
+            QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    const QIcon &drawn() {
+        if (!m_drawn)
+            m_drawn = renderApplicationIcon();
+        return *m_drawn;
+    }
+
+    std::optional<QIcon> m_drawn;
+};
 
 void drop(QTranslator *&translator) {
     if (!translator)
@@ -48,13 +96,14 @@ void setUpApplication() {
     }
 }
 
-QIcon applicationIcon() {
+QIcon renderApplicationIcon() {
     QSvgRenderer svg(QStringLiteral(":/kxcontrol/org.kxcontrol.kxcontrol.svg"));
     QIcon icon;
     if (!svg.isValid())
         return icon;
+    ++iconRenderings;
     // Drawn once at each size, so that no size is a scaled copy of another.
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (int size : IconSizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -63,6 +112,14 @@ QIcon applicationIcon() {
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+int applicationIconRenderings() {
+    return iconRenderings;
+}
+
+QIcon applicationIcon() {
+    return QIcon(new DeferredIconEngine);
 }
 
 bool installTranslations(const QLocale &locale) {

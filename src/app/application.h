@@ -16,8 +16,13 @@ struct CommandLine;
 // application object.
 void setUpApplication();
 
-// The package's icon, drawn from its SVG at the sizes desktops ask for.
+// The package's icon, drawn from its SVG at the sizes desktops ask for, the first time
+// anything asks for it: start-up does not wait for a picture that may never be shown.
 QIcon applicationIcon();
+
+// The same icon drawn at once, at every size; and how many times it has been drawn so.
+QIcon renderApplicationIcon();
+int applicationIconRenderings();
 
 // Installs the translation of the program's texts for locale, and Qt's own translation where
 // the system has it, in place of any installed by an earlier call. Returns true when the

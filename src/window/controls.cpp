@@ -1,6 +1,7 @@
 // The window's controls: where each stands, its caption, tip and objectName, the menus and the
 // keyboard order. Places and sizes are given in twips, 15 to a pixel.
 #include "window/framed_box.h"
+#include "window/group_frame.h"
 #include "window/help_menu.h"
 #include "window/keys.h"
 #include "window/mainform.h"
@@ -127,7 +128,7 @@ QFrame *line(QWidget *parent, const char *name, int y) {
 
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
                  int h) {
-    return place(new QGroupBox(caption, parent), name, l, t, w, h);
+    return place(new kx::GroupFrame(caption, parent), name, l, t, w, h);
 }
 
 // The controls were laid out for a small 8-point face; this size keeps every caption inside
@@ -146,12 +147,14 @@ QFont windowFont() {
 // keeps its size, and a step's frequency and channels stay in view without scrolling, also
 // beside the vertical scroll bar of a long program.
 QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
+    // Checked at the size the box uses: the face loaded for the check is the one measured below.
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(windowFont.pixelSize());
     if (!QFontInfo(f).fixedPitch()) {
         f = QFont(QStringLiteral("DejaVu Sans Mono"));
         f.setStyleHint(QFont::TypeWriter);
+        f.setPixelSize(windowFont.pixelSize());
     }
-    f.setPixelSize(windowFont.pixelSize());
     const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
     // Room beside the vertical scroll bar, which a program longer than the box brings in.
     const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
