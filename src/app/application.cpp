@@ -12,7 +12,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#ifndef KX_ICON_PNG
 #include <QSvgRenderer>
+#endif
 #include <QTranslator>
 
 namespace kx {
@@ -49,6 +51,17 @@ void setUpApplication() {
 }
 
 QIcon applicationIcon() {
+#ifdef KX_ICON_PNG
+    // Built without Qt SVG (Windows): the same sizes, drawn from the SVG when the program was
+    // built.
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QPixmap pixmap(QStringLiteral(":/kxcontrol/kxcontrol-%1.png").arg(size));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+#else
     QSvgRenderer svg(QStringLiteral(":/kxcontrol/org.kxcontrol.kxcontrol.svg"));
     QIcon icon;
     if (!svg.isValid())
@@ -63,6 +76,7 @@ QIcon applicationIcon() {
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+#endif
 }
 
 bool installTranslations(const QLocale &locale) {

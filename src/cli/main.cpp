@@ -1,5 +1,6 @@
 // kxctl: the controller from a terminal and from scripts. Qt Core only; no display needed.
 #include "cli/arguments.h"
+#include "cli/console.h"
 #include "cli/signal_watch.h"
 #include "cli/tool.h"
 #include "device/emulated_transport.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -36,7 +36,7 @@ int main(int argc, char *argv[]) {
     {
         kx::cli::SignalWatch signalWatch;
         kx::cli::Tool::Options options;
-        options.progressBar = ::isatty(STDERR_FILENO) == 1;
+        options.progressBar = kx::cli::setUpProgressTerminal();
         kx::cli::Tool tool(*parsed.invocation, out, err, options);
         QObject::connect(&signalWatch, &kx::cli::SignalWatch::arrived, &tool,
                          &kx::cli::Tool::interrupt);

@@ -16,14 +16,27 @@ public:
     // the signals then keep their default effect.
     explicit SignalWatch(QObject *parent = nullptr);
     ~SignalWatch() override; // gives the signals their default effect back
-    bool ok() const { return m_notifier != nullptr; }
+#ifdef _WIN32
+    // Windows: Ctrl+C and Ctrl+Break through the console's handler, arriving as SIGINT.
+    bool ok() const {
+        return m_active;
+    }
+#else
+    bool ok() const {
+        return m_notifier != nullptr;
+    }
+#endif
 
 signals:
     void arrived(int signal);
 
 private:
+#ifdef _WIN32
+    bool m_active = false;
+#else
     void readPipe();
     QSocketNotifier *m_notifier = nullptr;
+#endif
 };
 
 } // namespace kx::cli

@@ -5,6 +5,11 @@ list(APPEND KX_CLI_SOURCES
   src/cli/report_text.cpp
   src/cli/program_notes.cpp
   src/cli/controller_link.cpp
-  src/cli/signal_watch.cpp
   src/cli/tool.cpp
 )
+# Ctrl+C: signals through a self-pipe, or the console's handler on Windows.
+if(WIN32)
+  list(APPEND KX_CLI_SOURCES src/cli/signal_watch_win.cpp src/cli/console_win.cpp)
+else()
+  list(APPEND KX_CLI_SOURCES src/cli/signal_watch.cpp src/cli/console_posix.cpp)
+endif()

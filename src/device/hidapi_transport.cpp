@@ -16,7 +16,11 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#ifdef _WIN32
+#include "device/win_hid_device.h"
+#else
 #include <unistd.h>
+#endif
 #ifdef __linux__
 #include <cerrno>
 #include <fcntl.h>
@@ -99,6 +103,31 @@ public:
 private:
     int m_fd = -1;
 };
+#elif defined(_WIN32)
+// One open device through its own handle, whose reads also end on the worker's wake-up event.
+class DeviceHandle {
+public:
+    OpenError open(const std::string &node, quint16 vendorId, quint16 productId) {
+        switch (m_device.open(QString::fromStdString(node), vendorId, productId)) {
+        case win::OpenResult::Opened:
+            return OpenError::None;
+        case win::OpenResult::Denied:
+            return OpenError::Denied;
+        case win::OpenResult::Gone:
+            break;
+        }
+        return OpenError::Gone;
+    }
+    bool isOpen() const { return m_device.isOpen(); }
+    void write(const QByteArray &report) { m_device.write(report); }
+    int read(unsigned char *buf, std::size_t size, int timeoutMs, void *wakeEvent) {
+        return m_device.read(buf, size, timeoutMs, wakeEvent);
+    }
+    void close() { m_device.close(); }
+
+private:
+    win::HidDevice m_device;
+};
 #else
 // One open device through hidapi.
 class DeviceHandle {
@@ -160,9 +189,32 @@ struct HidapiTransport::Shared {
             [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
         }
     }
+    bool canWake() const {
+        return wakeFd >= 0;
+    }
+    int wakeHandle() const {
+        return wakeFd;
+    }
+#elif defined(_WIN32)
+    // The same on Windows: an event the worker's read waits on beside the device.
+    win::WakeEvent wakeEvent;
+    void wakeWorker() {
+        wakeEvent.set();
+    }
+    bool canWake() const {
+        return wakeEvent.handle() != nullptr;
+    }
+    void *wakeHandle() const {
+        return wakeEvent.handle();
+    }
 #else
-    int wakeFd = -1;
     void wakeWorker() {}
+    bool canWake() const {
+        return false;
+    }
+    int wakeHandle() const {
+        return -1;
+    }
 #endif
 };
 
@@ -187,6 +239,14 @@ HidapiTransport::~HidapiTransport() {
 }
 
 QString HidapiTransport::permissionAdvice(const QString &node) {
+#ifdef _WIN32
+    // Windows lets every user open a HID device; it is refused while another program holds it.
+    return tr("The controller is plugged in, but it cannot be opened at %1: another program "
+              "may be using it.\n"
+              "Close the other program (or its other window) and unplug the controller and "
+              "plug it in again.")
+        .arg(node);
+#else
     return tr("The controller is plugged in at %1, but this user is not allowed to open it.\n"
               "The udev rule 70-kxcontrol.rules gives the person at the desk access: the "
               "kxcontrol package installs it in /usr/lib/udev/rules.d; from a source tree, "
@@ -195,6 +255,7 @@ QString HidapiTransport::permissionAdvice(const QString &node) {
               "    udevadm trigger --subsystem-match=hidraw\n"
               "and unplug the controller and plug it in again.")
         .arg(node);
+#endif
 }
 
 void HidapiTransport::start() {
@@ -473,8 +534,8 @@ void HidapiTransport::addDevice(const QString &path) {
                     handle.write(w);
                 // With a wake-up descriptor the read sleeps until a report comes, a report is
                 // to be sent or the worker is to stop: an idle controller costs no wake-ups.
-                const int wait = shared->wakeFd >= 0 ? -1 : readTimeout;
-                const int n = handle.read(buf, sizeof buf, wait, shared->wakeFd);
+                const int wait = shared->canWake() ? -1 : readTimeout;
+                const int n = handle.read(buf, sizeof buf, wait, shared->wakeHandle());
                 if (n > 0) {
                     QByteArray data(reinterpret_cast<const char *>(buf), n);
                     QMetaObject::invokeMethod(

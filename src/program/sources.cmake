@@ -13,3 +13,9 @@ list(APPEND KX_WINDOW_SOURCES
   src/program/program_file_io.cpp
   src/program/unsaved_program.cpp
 )
+# Opening a program file without waiting on it: POSIX calls, or Windows' own.
+if(WIN32)
+  list(APPEND KX_WINDOW_SOURCES src/program/program_file_open_win.cpp)
+else()
+  list(APPEND KX_WINDOW_SOURCES src/program/program_file_open_posix.cpp)
+endif()

@@ -1,0 +1,11 @@
+#include "cli/console.h"
+
+#include <unistd.h>
+
+namespace kx::cli {
+
+bool setUpProgressTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+} // namespace kx::cli
