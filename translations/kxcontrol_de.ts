@@ -716,6 +716,12 @@ Die udev-Regel 70-kxcontrol.rules gibt der Person am Rechner Zugriff: das Paket 
     udevadm trigger --subsystem-match=hidraw
 und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     </message>
+    <message>
+        <source>The controller is plugged in at %1, but Windows refused to open it: another program may be holding it.
+Close the other programs that use the controller, then unplug it and plug it in again.</source>
+        <translation>Der Controller steckt an %1, aber Windows hat das Öffnen verweigert: ein anderes Programm belegt ihn womöglich.
+Schließen Sie die anderen Programme, die den Controller verwenden, ziehen Sie ihn dann ab und stecken Sie ihn wieder ein.</translation>
+    </message>
 </context>
 <context>
     <name>kx::ProgramEngine</name>

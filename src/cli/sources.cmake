@@ -9,7 +9,7 @@ list(APPEND KX_CLI_SOURCES
 )
 # Ctrl+C: signals through a self-pipe, or the console's handler on Windows.
 if(WIN32)
-  list(APPEND KX_CLI_SOURCES src/cli/signal_watch_win.cpp src/cli/console_win.cpp)
+  list(APPEND KX_CLI_SOURCES src/cli/signal_watch.h src/cli/signal_watch_win.cpp src/cli/console_win.cpp)
 else()
   list(APPEND KX_CLI_SOURCES src/cli/signal_watch.cpp src/cli/console_posix.cpp)
 endif()

@@ -240,11 +240,11 @@ HidapiTransport::~HidapiTransport() {
 
 QString HidapiTransport::permissionAdvice(const QString &node) {
 #ifdef _WIN32
-    // Windows lets every user open a HID device; it is refused while another program holds it.
-    return tr("The controller is plugged in, but it cannot be opened at %1: another program "
-              "may be using it.\n"
-              "Close the other program (or its other window) and unplug the controller and "
-              "plug it in again.")
+    // Windows lets every user open a HID device; it refuses one that another program holds.
+    return tr("The controller is plugged in at %1, but Windows refused to open it: another "
+              "program may be holding it.\n"
+              "Close the other programs that use the controller, then unplug it and plug it "
+              "in again.")
         .arg(node);
 #else
     return tr("The controller is plugged in at %1, but this user is not allowed to open it.\n"

@@ -5,8 +5,11 @@
 #include <vector>
 // clang-format off
 #include <windows.h>
+// mingw-w64's HID headers declare C functions without saying so to C++.
+extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
+}
 // clang-format on
 
 namespace kx::win {
