@@ -24,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace kx::cli;
 using kxtest::hexOf;
@@ -676,8 +678,12 @@ void TestCli::fileErrors() {
         path = dir.filePath(QStringLiteral("folder.kxc"));
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("unreadable")) {
+#ifdef Q_OS_WIN
+        QSKIP("a file's owner cannot be kept from reading it through QFile's permissions");
+#else
         if (geteuid() == 0)
             QSKIP("root reads every file");
+#endif
         path = dir.filePath(QStringLiteral("locked.kxc"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1079,8 +1085,12 @@ public:
     }
     // Only to the child: a process id of 0 (no child running) would name the whole group.
     void signal(int s) const {
+#ifdef Q_OS_WIN
+        Q_UNUSED(s);
+#else
         if (proc.processId() > 0)
             ::kill(static_cast<pid_t>(proc.processId()), s);
+#endif
     }
     // The exit status, or -1 when it has not ended within ms.
     int finish(int ms = 10000) {
@@ -1127,6 +1137,9 @@ void TestCli::realProcessStopsOnASignal_data() {
 }
 
 void TestCli::realProcessStopsOnASignal() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals to send to another process; Ctrl+C comes through the console");
+#endif
     QFETCH(int, signal);
     // Steps of 1 s on the simulated controller, in real time.
     ProgramFileOnDisk file(
@@ -1155,6 +1168,9 @@ void TestCli::realProcessEndsAtOnceOnASecondSignal_data() {
 }
 
 void TestCli::realProcessEndsAtOnceOnASecondSignal() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals to send to another process; Ctrl+C comes through the console");
+#endif
     QFETCH(int, signal);
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 5 : 0 : 20 : 1111"),

@@ -11,11 +11,15 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
-#include <fcntl.h>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace kxtest;
 
@@ -39,6 +43,7 @@ private slots:
     void sizeBound();
     void notRegularFiles_data();
     void notRegularFiles();
+    void windowsPipesAndDevices();
     void unreadableFile();
     void saveUnderASizeLimit();
     void nulBytes();
@@ -117,6 +122,9 @@ void FileLimitsTest::notRegularFiles_data() {
 }
 
 void FileLimitsTest::notRegularFiles() {
+#ifdef Q_OS_WIN
+    QSKIP("a FIFO and /dev/null are POSIX's (windowsPipesAndDevices has Windows' own)");
+#else
     QFETCH(QString, kind);
     QFETCH(QString, shown);
     QTemporaryDir dir;
@@ -154,6 +162,45 @@ void FileLimitsTest::notRegularFiles() {
     QCOMPARE(rig.programText(), program);
     if (writer)
         writer->wait();
+#endif
+}
+
+void FileLimitsTest::windowsPipesAndDevices() {
+#ifndef Q_OS_WIN
+    QSKIP("named pipes and NUL are Windows'");
+#else
+    // A named pipe with its server waiting: opening it connects at once, and it is not read.
+    const QString pipe =
+        QStringLiteral("\\\\.\\pipe\\kxcontrol-test-%1").arg(QCoreApplication::applicationPid());
+    const HANDLE server =
+        CreateNamedPipeW(reinterpret_cast<const wchar_t *>(pipe.utf16()), PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0, nullptr);
+    QVERIFY(server != INVALID_HANDLE_VALUE);
+    const kx::ProgramFileRead fromPipe = kx::readProgramFile(pipe);
+    CloseHandle(server);
+    QCOMPARE(fromPipe.result, kx::ProgramFileRead::Result::NotARegularFile);
+    QVERIFY2(kx::programFileReadProblem(fromPipe).startsWith(QStringLiteral("It is a pipe")),
+             qPrintable(kx::programFileReadProblem(fromPipe)));
+    // NUL, the null device: read whole it would empty the program.
+    const kx::ProgramFileRead fromNul = kx::readProgramFile(QStringLiteral("NUL"));
+    QCOMPARE(fromNul.result, kx::ProgramFileRead::Result::NotARegularFile);
+    QVERIFY2(kx::programFileReadProblem(fromNul).startsWith(QStringLiteral("It is a device")),
+             qPrintable(kx::programFileReadProblem(fromNul)));
+    // A folder, and a file that is not there, with backslashes.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    QCOMPARE(kx::readProgramFile(folder).result, kx::ProgramFileRead::Result::NotARegularFile);
+    const kx::ProgramFileRead missing = kx::readProgramFile(folder + QStringLiteral("\\none.kxc"));
+    QCOMPARE(missing.result, kx::ProgramFileRead::Result::CannotOpen);
+    QVERIFY(!missing.reason.isEmpty());
+    // A regular file by its backslashed name, read whole.
+    const QString file = folder + QStringLiteral("\\program.kxc");
+    QVERIFY(writeFile(file, QByteArrayLiteral("Step : Power\r\n")));
+    const kx::ProgramFileRead read = kx::readProgramFile(file);
+    QCOMPARE(read.result, kx::ProgramFileRead::Result::Read);
+    QCOMPARE(read.bytes, QByteArrayLiteral("Step : Power\r\n"));
+#endif
 }
 
 void FileLimitsTest::unreadableFile() {
@@ -174,6 +221,9 @@ void FileLimitsTest::unreadableFile() {
 }
 
 void FileLimitsTest::saveUnderASizeLimit() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit for a process (RLIMIT_FSIZE)");
+#else
     // Writes past 1 KB fail with EFBIG (SIGXFSZ ignored); the old file must stay byte for byte
     // and the operator be told once.
     QTemporaryDir dir;
@@ -210,6 +260,7 @@ void FileLimitsTest::saveUnderASizeLimit() {
     QVERIFY(chooseFileFor(rig.form->stc, path));
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(contentsOf(path), (program + QStringLiteral("\r\n")).toLatin1());
+#endif
 }
 
 void FileLimitsTest::nulBytes() {

@@ -16,7 +16,11 @@
 #include <QtTest>
 #include <ctime>
 #include <malloc.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 using namespace kxtest;
 
@@ -103,10 +107,20 @@ struct MessageWatch {
 };
 
 double cpuSeconds() {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME &t) {
+        return (static_cast<quint64>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7; // 100 ns ticks
+#else
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+#endif
 }
 
 } // namespace
@@ -197,6 +211,8 @@ void RunnerTest::runSendsEachStepLine() {
 void RunnerTest::stepLinesCostLittleMemory() {
 #if KX_SANITIZER_ALLOCATOR
     QSKIP("the sanitizer's allocator keeps its own books, which mallinfo2 does not see");
+#elif defined(Q_OS_WIN)
+    QSKIP("mallinfo2 is the GNU C library's");
 #else
     // Each line of a pass goes in at the top of the program box and soon out of view, mostly
     // before the window is drawn again. A line that kept the working data of its text layout
