@@ -36,7 +36,13 @@ Answer runProgram(const QStringList &arguments, const QStringList &environment =
     QProcess process;
     QProcessEnvironment env;
     const QTemporaryDir home; // also the runtime folder, which Qt wants private
+#ifdef Q_OS_WIN
+    // A Windows program needs the system folder, and PATH for its DLLs.
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("SystemRoot")})
+        env.insert(name, QProcessEnvironment::systemEnvironment().value(name));
+#else
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     for (const QString &pair : environment)
@@ -208,8 +214,14 @@ void AppTest::programAnswers() {
     QVERIFY2(answer.finished, "the program did not end: it opened its window");
     QCOMPARE(answer.exitCode, exitCode);
     // Starts with the given line; the version is the whole output.
-    const QString shownOut = QString::fromLocal8Bit(answer.out);
-    const QString shownErr = QString::fromLocal8Bit(answer.err);
+    QString shownOut = QString::fromLocal8Bit(answer.out);
+    QString shownErr = QString::fromLocal8Bit(answer.err);
+#ifdef Q_OS_WIN
+    // Windows' ways: the program is named with its .exe, its lines end in CR LF.
+    for (QString *shown : {&shownOut, &shownErr})
+        shown->replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("kxcontrol.exe"), QStringLiteral("kxcontrol"));
+#endif
     if (out.startsWith(QStringLiteral("kxcontrol ")))
         QCOMPARE(shownOut, out);
     else

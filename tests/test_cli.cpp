@@ -380,18 +380,22 @@ void TestCli::choosingTheController_data() {
     QTest::newRow("none") << ""
                           << "" << int(ExitNoController) << -1
                           << "kxctl: no controller is attached (USB 04d8:fef3)";
+#ifdef Q_OS_WIN
+    const QString refusedText = QStringLiteral(", but Windows refused to open it");
+#else
+    const QString refusedText = QStringLiteral(", but this user is not allowed to open it");
+#endif
     QTest::newRow("refused") << "r"
-                             << "" << int(ExitNoAccess) << -1
-                             << "emu://1, but this user is not allowed to open it";
+                             << "" << int(ExitNoAccess) << -1 << "emu://1" + refusedText;
     QTest::newRow("refused, then usable") << "ru"
                                           << "" << 0 << 1 << "step sent to emu://2";
     QTest::newRow("two: the first") << "uu"
                                     << "" << 0 << 0 << "step sent to emu://1";
     QTest::newRow("two: the second named") << "uu"
                                            << "emu://2" << 0 << 1 << "step sent to emu://2";
-    QTest::newRow("named refused") << "ur"
-                                   << "emu://2" << int(ExitNoAccess) << -1
-                                   << "emu://2, but this user is not allowed to open it";
+    QTest::newRow("named refused")
+        << "ur"
+        << "emu://2" << int(ExitNoAccess) << -1 << "emu://2" + refusedText;
     QTest::newRow("named unknown") << "u"
                                    << "/dev/hidraw9" << int(ExitNoController) << -1
                                    << "/dev/hidraw9 is not an attached controller";
@@ -659,8 +663,13 @@ void TestCli::fileErrors_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     for (const char *command : {"run", "upload"}) {
+#ifdef Q_OS_WIN
+        // The system's own words for ERROR_FILE_NOT_FOUND.
+        QTest::addRow("%s missing", command) << command << "missing" << qt_error_string(2);
+#else
         QTest::addRow("%s missing", command) << command << "missing"
                                              << "No such file or directory";
+#endif
         QTest::addRow("%s folder", command) << command << "folder"
                                             << "it is a folder";
         QTest::addRow("%s unreadable", command) << command << "unreadable"
@@ -1055,6 +1064,15 @@ void TestCli::windowAndToolSendTheSameReports() {
 namespace {
 
 // The real kxctl as a child process, its standard error read line by line.
+// A console program's text: on Windows its lines end in CR LF.
+QString fromProcess(const QByteArray &bytes) {
+    QString text = QString::fromUtf8(bytes);
+#ifdef Q_OS_WIN
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    return text;
+}
+
 class Kxctl {
 public:
     explicit Kxctl(const QStringList &args, QProcessEnvironment env = {}) {
@@ -1075,7 +1093,7 @@ public:
         QElapsedTimer t;
         t.start();
         for (;;) {
-            err += QString::fromUtf8(proc.readAllStandardError());
+            err += fromProcess(proc.readAllStandardError());
             if (err.contains(text))
                 return true;
             if (t.elapsed() > ms || proc.state() == QProcess::NotRunning)
@@ -1096,8 +1114,8 @@ public:
     int finish(int ms = 10000) {
         if (!proc.waitForFinished(ms))
             return -1;
-        err += QString::fromUtf8(proc.readAllStandardError());
-        out += QString::fromUtf8(proc.readAllStandardOutput());
+        err += fromProcess(proc.readAllStandardError());
+        out += fromProcess(proc.readAllStandardOutput());
         return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
     }
     QProcess proc;
@@ -1109,7 +1127,13 @@ public:
 void TestCli::realProcessNeedsNoDisplayAndNoGui() {
     // No display, no platform plugin named: a Qt GUI program could not start like this.
     QProcessEnvironment env;
+#ifdef Q_OS_WIN
+    // A Windows program needs the system folder, and PATH for its DLLs.
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("SystemRoot")})
+        env.insert(name, QProcessEnvironment::systemEnvironment().value(name));
+#else
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
     Kxctl kxctl({"--simulate", "test-step", "--time", "1"}, env);
     QCOMPARE(kxctl.finish(), 0);
     QCOMPARE(kxctl.err, QStringLiteral("kxctl: simulated controller (--simulate): nothing reaches "

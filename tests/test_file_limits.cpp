@@ -277,7 +277,7 @@ void FileLimitsTest::nulBytes() {
     const QByteArray file = kx::ProgramTitleLine.toLatin1() + "\r\n" +
                             kx::ProgramHeadingLine.toLatin1() + "\r\n" +
                             QByteArray(tail, sizeof tail - 1);
-    const QString path = dir.filePath(QStringLiteral("nul.kxc"));
+    const QString path = dir.filePath(QStringLiteral("nuls.kxc"));
     QVERIFY(writeFile(path, file));
     QVERIFY(file.count('\0') >= 10);
 

@@ -418,6 +418,9 @@ void ProgressTest::howACommandEnded() {
     kxsim::DeviceModel *model = rig.transport->model(rig.device);
     MessageBoxCatcher boxes;
     const QByteArray tmp = qgetenv("TMPDIR");
+#ifdef Q_OS_WIN
+    const QByteArray windowsTmp = qgetenv("TMP"), windowsTemp = qgetenv("TEMP");
+#endif
     // A temporary folder that is a file: the program cannot be written there.
     QTemporaryFile notAFolder;
     QVERIFY(notAFolder.open());
@@ -425,6 +428,11 @@ void ProgressTest::howACommandEnded() {
         model->setAnswering(false);
     } else if (fault == QLatin1String("no temporary folder")) {
         qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
+#ifdef Q_OS_WIN
+        // Windows takes the temporary folder from TMP, then TEMP.
+        qputenv("TMP", notAFolder.fileName().toLocal8Bit());
+        qputenv("TEMP", notAFolder.fileName().toLocal8Bit());
+#endif
     } else if (fault == QLatin1String("loop")) {
         rig.form->lp->setChecked(true);
         QObject::connect(&rig.engine(), &kx::ProgramEngine::passStarted, rig.form.get(),
@@ -457,6 +465,10 @@ void ProgressTest::howACommandEnded() {
                      [&] { ended.start(); });
     const bool over = rig.run(upload);
     qputenv("TMPDIR", tmp);
+#ifdef Q_OS_WIN
+    qputenv("TMP", windowsTmp);
+    qputenv("TEMP", windowsTemp);
+#endif
     QVERIFY(over);
     QCOMPARE(rig.bar->text(), text);
     QCOMPARE(rig.bar->progress(), std::nullopt);

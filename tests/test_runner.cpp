@@ -263,8 +263,12 @@ void RunnerTest::programBoxDuringAndAfterRun() {
     QVERIFY(enabled);
     QCOMPARE(fileContent, text + QStringLiteral("\r\n"));
     QVERIFY(rig.fileName.startsWith(QDir::tempPath()));
+#ifndef Q_OS_WIN
+    // On Windows the user's temporary folder is private by its access list, which Qt's
+    // permission bits do not show.
     QVERIFY(
         !(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+#endif
     QVERIFY(!QFileInfo::exists(rig.fileName));
     QCOMPARE(rig.programText(), text);
     QVERIFY(!rig.form->prg->isReadOnly());
