@@ -5,8 +5,8 @@
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
 #include "program/program_text.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 // The controller as its own main() starts it, reporting once its window is shown.
-#include "shell/mainform.h"
 #include "startup_probe.h"
+#include "window/mainform.h"
 
 #include <QApplication>
 

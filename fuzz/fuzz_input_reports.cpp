@@ -4,8 +4,8 @@
 // connection state and the last reply.
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // through the temporary program file gives the program box back the same text too.
 #include "program/line_reader.h"
 #include "runner/program_file.h"
-#include "shell/text_box.h"
+#include "window/text_box.h"
 
 #include <QApplication>
 #include <QFile>

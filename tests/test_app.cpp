@@ -4,8 +4,8 @@
 #include "app/command_line.h"
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
-#include "shell/mainform.h"
-#include "shell/text_box.h"
+#include "window/mainform.h"
+#include "window/text_box.h"
 
 #include <QElapsedTimer>
 #include <QMenu>

@@ -9,9 +9,9 @@
 #include "cli/tool.h"
 #include "device/hidapi_transport.h"
 #include "program/line_reader.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The device commands through the real window on an emulated controller: the bytes each
 // command puts on the wire, the Test Step hold, Stop, and what the status window shows.
-#include "shell/text_box.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // the folder and files remembered between starts in the settings file. The settings file lives
 // in a temporary XDG_CONFIG_HOME made before the application starts.
 #include "device/hidapi_version.h"
-#include "shell/recent_files.h"
-#include "shell/recent_list.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/recent_files.h"
+#include "window/recent_list.h"
+#include "window/text_box.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -87,29 +87,30 @@ Seen runAction(QAction *action, const QString &path = QString()) {
             modal->close();
         }
     };
-    ModalAnswerer answerer(
-        [&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog) {
-                answerBox(modal);
-                return;
-            }
-            ++seen.count;
-            seen.title = dialog->windowTitle();
-            seen.folder = dialog->directory().absolutePath();
-            // What comes after the dialog is answered once the dialog has closed: a slow
-            // machine may still show it when the next answerer first looks.
-            QObject::connect(dialog, &QDialog::finished, &scope,
-                             [&] { next = std::make_unique<ModalAnswerer>(answerBox, 1000); });
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (path.isEmpty() || !name) {
-                dialog->reject();
-                return;
-            }
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        1000);
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            answerBox(modal);
+            return;
+        }
+        ++seen.count;
+        seen.title = dialog->windowTitle();
+        seen.folder = dialog->directory().absolutePath();
+        // What comes after the dialog is answered once the dialog has closed: a slow
+        // machine may still show it when the next answerer first looks.
+        QObject::connect(dialog, &QDialog::finished, &scope,
+                         [&] { next = std::make_unique<ModalAnswerer>(answerBox); });
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (path.isEmpty() || !name) {
+            dialog->reject();
+            return;
+        }
+        // The name is chosen before it is typed: once the field has the focus, typing alone
+        // could be overridden by what an earlier use left selected in the list.
+        dialog->selectFile(path);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
     action->trigger();
     return seen;
 }

@@ -2,10 +2,10 @@
 // Tab takes the focus, what the scroll bars' keys do, and that no key reaches a control the
 // operator cannot see.
 #include "program/program_text.h"
-#include "shell/scroll_keys.h"
-#include "shell/text_box.h"
 #include "support/programs.h"
 #include "support/rig.h"
+#include "window/scroll_keys.h"
+#include "window/text_box.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // the program box's columns. ctest runs it at several QT_SCALE_FACTOR values; with KX_SHOT_DIR
 // set, the screenshots it checks are kept there.
 #include "program/program_text.h"
-#include "shell/text_box.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QDir>
 #include <QFontInfo>

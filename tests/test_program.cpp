@@ -5,9 +5,9 @@
 #include "program/program_check.h"
 #include "program/program_text.h"
 #include "program/step_line.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -6,14 +6,14 @@
 #include "program/program_steps.h"
 #include "program/program_text.h"
 #include "program/timeline_model.h"
-#include "shell/launcher_progress.h"
-#include "shell/program_timeline.h"
-#include "shell/run_monitor.h"
-#include "shell/run_status_bar.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"
+#include "window/launcher_progress.h"
+#include "window/program_timeline.h"
+#include "window/run_monitor.h"
+#include "window/run_status_bar.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QCheckBox>

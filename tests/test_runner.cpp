@@ -1,10 +1,10 @@
 // "Run File" and "Upload current file" end to end through the window on an emulated controller.
 #include "program/program_text.h"
-#include "shell/paint_pacer.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"
+#include "window/paint_pacer.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The main window: its controls, start-up and shutdown, the device link's notifications, the
 // status window and the settings displays, on an emulated controller.
-#include "shell/hiddll_interface.h"
-#include "shell/text_box.h"
 #include "support/rig.h"
+#include "window/hiddll_interface.h"
+#include "window/text_box.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

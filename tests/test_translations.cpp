@@ -4,9 +4,9 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "program/program_text.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -2,10 +2,10 @@
 // "End Program" and "Open a KX file" ask whether to save it, with the controller attached or
 // not, and closing during a run or upload asks first whether to stop it.
 #include "program/program_text.h"
-#include "shell/text_box.h"
 #include "support/answers.h"
 #include "support/programs.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QFile>

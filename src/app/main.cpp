@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/command_line.h"
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -2,7 +2,7 @@
 // anything is sent.
 #pragma once
 
-#include "shell/settings.h"
+#include "commands/settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // command left it, so nothing here clears the buffer.
 #pragma once
 
+#include "commands/settings.h"
 #include "device/report_framing.h"
-#include "shell/settings.h"
 
 #include <array>
 #include <cstdint>

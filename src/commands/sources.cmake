@@ -1,7 +1,4 @@
-# Sources of this folder are appended to KX_PROTOCOL_SOURCES and KX_WINDOW_SOURCES here.
+# The output report's encoding and the settings it is made from (kxprotocol, Qt Core only).
 list(APPEND KX_PROTOCOL_SOURCES
   src/commands/report.cpp
-)
-list(APPEND KX_WINDOW_SOURCES
-  src/commands/command_handlers.cpp
 )

@@ -1,3 +1,5 @@
+# The device layer (kxdevice, Qt Core, hidapi and libudev): HID access, transports, the report
+# buffers.
 list(APPEND KX_DEVICE_SOURCES
   src/device/transport.h
   src/device/report_framing.cpp

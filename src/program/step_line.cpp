@@ -1,6 +1,6 @@
 #include "step_line.h"
 
-#include "shell/number_text.h"
+#include "program/number_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The step line: one program step as text, and how it is read back.
 #pragma once
 
-#include "shell/settings.h"
+#include "commands/settings.h"
 
 #include <QString>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "program/program_text.h"
-#include "shell/text_box.h"
 #include "support/rig.h"
+#include "window/text_box.h"
 
 #include <QAction>
 #include <QApplication>

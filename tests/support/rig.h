@@ -3,7 +3,7 @@
 
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
-#include "shell/mainform.h"
+#include "window/mainform.h"
 
 #include <QApplication>
 #include <QByteArray>

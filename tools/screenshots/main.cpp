@@ -8,9 +8,9 @@
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
 #include "runner/program_engine.h"
-#include "shell/mainform.h"
-#include "shell/program_timeline.h"
-#include "shell/run_monitor.h"
+#include "window/mainform.h"
+#include "window/program_timeline.h"
+#include "window/run_monitor.h"
 
 #include <QAction>
 #include <QApplication>

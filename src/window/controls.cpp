@@ -1,0 +1,288 @@
+// The window's controls: where each stands, its caption, tip and objectName, the menus and the
+// keyboard order. Places and sizes are given in twips, 15 to a pixel.
+#include "window/framed_box.h"
+#include "window/help_menu.h"
+#include "window/keys.h"
+#include "window/mainform.h"
+#include "window/recent_files.h"
+#include "window/scroll_bar.h"
+#include "window/text_box.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int ClientWidthTwips = 10875;
+constexpr int ClientHeightTwips = 7965;
+
+int px(int twips) {
+    return twips / TwipsPerPixel;
+}
+
+template <typename W> W *place(W *w, const char *name, int left, int top, int width, int height) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(px(left), px(top), px(width), px(height));
+    return w;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+                    int h) {
+    return place(new QPushButton(caption, parent), name, l, t, w, h);
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+              int h) {
+    auto *lab = place(new QLabel(caption, parent), name, l, t, w, h);
+    lab->setWordWrap(true);
+    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return lab;
+}
+
+// A box with its own background keeps black text on it: a dark desktop palette would otherwise
+// draw its light text on the light colours of the design.
+void setBoxColours(QWidget *box, const QColor &base) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::Text, Qt::black);
+    box->setPalette(pal);
+}
+
+QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
+                   int h) {
+    auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
+    setBoxColours(edit, QColor(255, 192, 192));
+    return edit;
+}
+
+QScrollBar *scrollBar(QWidget *parent, const char *name, int min, int max, int value, int l, int t,
+                      int w, int h) {
+    auto *bar = place(new kx::ScrollBar(parent), name, l, t, w, h);
+    bar->setRange(min, max);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(value);
+    // Dragging the thumb reports the value once, on release.
+    bar->setTracking(false);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+QPlainTextEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h) {
+    auto *box = place(new kx::FramedTextBox(parent), name, l, t, w, h);
+    setBoxColours(box, QColor(192, 255, 255));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the next control: a step line holds no tab.
+    box->setTabChangesFocus(true);
+    return box;
+}
+
+QFrame *line(QWidget *parent, const char *name, int y) {
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(px(120), px(y) - 1, px(6360 - 120), 3);
+    return f;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
+                 int h) {
+    return place(new QGroupBox(caption, parent), name, l, t, w, h);
+}
+
+// The controls were laid out for a small 8-point face; this size keeps every caption inside
+// its control with the fonts a Linux desktop has.
+QFont windowFont() {
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(10);
+    return f;
+}
+
+// The program box lines its text up in columns: the desktop's fixed-width face at the window's
+// size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
+// The program box's font: fixed-width, so that the columns of the step lines line up, at the
+// window's size, and narrowed where a whole step line would not fit the box's width: the box
+// keeps its size, and a step's frequency and channels stay in view without scrolling.
+QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(f).fixedPitch()) {
+        f = QFont(QStringLiteral("DejaVu Sans Mono"));
+        f.setStyleHint(QFont::TypeWriter);
+    }
+    f.setPixelSize(windowFont.pixelSize());
+    const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
+    const qreal room = box->width() - 2 * box->frameWidth() -
+                       2 * box->document()->documentMargin() - box->cursorWidth() - 1;
+    const qreal needed = QFontMetricsF(f).horizontalAdvance(widest);
+    if (needed > room && room > 0)
+        f.setStretch(std::max(50, static_cast<int>(100.0 * room / needed)));
+    return f;
+}
+
+// A control below the client area takes neither the focus nor a key: the operator cannot see
+// it. Without focus it is out of the Tab order and Space cannot press it; its caption has no
+// mnemonic, so no Alt key reaches it either.
+template <typename W> W *outOfView(W *w) {
+    w->setFocusPolicy(Qt::NoFocus);
+    return w;
+}
+
+} // namespace
+
+void MainForm::buildControls() {
+    setWindowTitle(Caption);
+    setFont(windowFont());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
+    setCentralWidget(client);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    // Controls below the client area: present, but out of view at the window's size.
+    upeeprom = outOfView(button(client, "upeeprom", tr("Create "), 8640, 8400, 1215, 375));
+
+    rn = button(client, "rn", tr("Test Step"), 5400, 6840, 1215, 375);
+    rn->setToolTip(tr("Test Current settings"));
+
+    Check1 =
+        outOfView(place(new QCheckBox(tr("Last Step"), client), "Check1", 7320, 8880, 1095, 255));
+    Command1 = outOfView(button(client, "Command1", tr("Read "), 8640, 8040, 1215, 375));
+    Command2 = outOfView(button(client, "Command2", QStringLiteral("4"), 8640, 8880, 1215, 375));
+    Command3 = outOfView(button(client, "Command3", QStringLiteral("101"), 7320, 8400, 1215, 375));
+    Command4 = outOfView(button(client, "Command4", tr("set up to 0"), 7320, 8040, 1215, 375));
+
+    Frame3 = frame(client, "Frame3", QString(), 7200, 120, 3615, 7695);
+    Command7 = button(Frame3, "Command7", tr("Save Step"), 120, 240, 975, 255);
+    Command7->setToolTip(tr("Save Settinga as program step"));
+    Command11 = button(Frame3, "Command11", tr("Clear"), 1260, 240, 975, 255);
+    Command11->setToolTip(tr("Clear the Current Program"));
+    Command6 = button(Frame3, "Command6", tr("Run File"), 2400, 240, 975, 255);
+    Command6->setToolTip(tr("Run the Current Program"));
+    prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
+    prg->setToolTip(tr("Program steps"));
+    prg->setFont(programFont(font(), prg));
+    kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
+    stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
+    stp->setToolTip(tr("Stop Program "));
+    stp->setEnabled(false);
+    lp = place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
+    lp->setToolTip(tr("Loop Current program"));
+
+    eprom = frame(client, "eprom", QString(), 240, 120, 6855, 7695);
+    Label1 = label(eprom, "Label1", tr("Power"), 120, 360, 1935, 255);
+    Frame2 = frame(eprom, "Frame2", tr("Set Output power level"), 2760, 120, 3495, 735);
+    const char *pwrNames[] = {"pwr0", "pwr1", "pwr2", "pwr3"};
+    const QString pwrCaptions[] = {QStringLiteral("25%"), QStringLiteral("50%"),
+                                   QStringLiteral("75%"), QStringLiteral("100%")};
+    const int pwrLeft[] = {120, 840, 1680, 2520};
+    const int pwrWidth[] = {615, 615, 615, 855};
+    for (std::size_t i = 0; i < pwr.size(); ++i)
+        pwr[i] = place(new QRadioButton(pwrCaptions[i], Frame2), pwrNames[i], pwrLeft[i], 240,
+                       pwrWidth[i], 255);
+    pwr[0]->setChecked(true);
+
+    Label2 = label(eprom, "Label2", tr("Duration in seconds"), 120, 1200, 1935, 255);
+    // The display shows the value the bar starts at, the one every command sends.
+    sectxt = display(eprom, "sectxt", QStringLiteral("5"), 2760, 1200, 1215, 285);
+    sec = scrollBar(eprom, "sec", 1, 45, 5, 4080, 1200, 2175, 255);
+
+    Label3 = label(eprom, "Label3", tr("Direction"), 120, 2040, 1935, 255);
+    Frame1 = frame(eprom, "Frame1", QString(), 2760, 1800, 3615, 615);
+    dcw[0] = place(new QRadioButton(tr("Clock Wise"), Frame1), "dcw0", 120, 240, 1215, 255);
+    dcw[1] =
+        place(new QRadioButton(tr("Counter Clock Wise"), Frame1), "dcw1", 1440, 240, 2055, 255);
+    dcw[0]->setChecked(true);
+
+    Label5 = label(eprom, "Label5", tr("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
+    frqtxt = display(eprom, "frqtxt", QStringLiteral("20"), 2760, 2760, 1215, 285);
+    frq = scrollBar(eprom, "frq", 1, 40, 20, 4080, 2760, 2175, 255);
+
+    const char *mkNames[] = {"MK0", "MK1", "MK2", "MK3"};
+    const int mkLeft[] = {240, 1845, 3435, 5040};
+    for (std::size_t i = 0; i < MK.size(); ++i) {
+        MK[i] = place(new QCheckBox(tr("Channel %1 ON").arg(i + 1), eprom), mkNames[i], mkLeft[i],
+                      3480, 1335, 255);
+        MK[i]->setToolTip(tr("ON/OFF channel"));
+        MK[i]->setChecked(true);
+    }
+
+    Label4 = label(eprom, "Label4", tr("Maxium run time"), 120, 4320, 1935, 255);
+    mt = display(eprom, "mt", tr("%1 minutes").arg(10), 1680, 4320, 1095, 285);
+    maxt = scrollBar(eprom, "maxt", 10, 60, 10, 3120, 4320, 1575, 255);
+    Command5 = button(eprom, "Command5", tr("Set RunTime"), 5040, 4320, 1095, 255);
+    Command5->setToolTip(tr("Set master run time"));
+
+    Label6 =
+        label(eprom, "Label6", tr("Beta (13- 40 cycles per second) - Alert"), 120, 5280, 3255, 375);
+    Label8 = label(eprom, "Label8", tr("Theta (4-7 cycles per second) - Dream State"), 3240, 5280,
+                   3255, 375);
+    Label7 =
+        label(eprom, "Label7", tr("Alpha (8-13 cycles per second) - Awake"), 120, 5760, 3255, 375);
+    Label9 = label(eprom, "Label9", tr("Delta (1/2 - 4 cycles per second) - Deep Sleep"), 3240,
+                   5760, 3375, 375);
+
+    dsp = textBox(eprom, "dsp", 120, 6720, 3855, 765);
+    dsp->setToolTip(tr("Controller Status Window"));
+    kx::setTextOf(dsp, tr(" USB Controller Disconnected") + QStringLiteral("\r\n"));
+
+    Line1 = line(eprom, "Line1", 960);
+    Line2 = line(eprom, "Line2", 1680);
+    Line3 = line(eprom, "Line3", 2520);
+    Line5 = line(eprom, "Line5", 3240);
+    Line6 = line(eprom, "Line6", 3960);
+    Line4 = line(eprom, "Line4", 4800);
+
+    // "Test Step" sits on the window, over the lower right corner of the settings frame.
+    rn->raise();
+
+    pgc = menuBar()->addMenu(tr("&Program"));
+    pgc->setObjectName(QStringLiteral("pgc"));
+    otc = pgc->addAction(tr("&Open a KX file"));
+    otc->setObjectName(QStringLiteral("otc"));
+    stc = pgc->addAction(tr("&Save a KX file"));
+    stc->setObjectName(QStringLiteral("stc"));
+    epg = pgc->addAction(tr("&End Program"));
+    epg->setObjectName(QStringLiteral("epg"));
+    up1 = menuBar()->addMenu(tr("&Upload"));
+    up1->setObjectName(QStringLiteral("up1"));
+    ucf = up1->addAction(tr("&Upload current file"));
+    ucf->setObjectName(QStringLiteral("ucf"));
+
+    // Keyboard order: the settings frame top to bottom, "Test Step", the program frame. The
+    // controls below the client area take no focus and stand in no order.
+    QWidget *order[] = {pwr[0],   pwr[1], pwr[2],   pwr[3], sectxt, sec,      dcw[0],
+                        dcw[1],   frqtxt, frq,      MK[0],  MK[1],  MK[2],    MK[3],
+                        mt,       maxt,   Command5, dsp,    rn,     Command7, Command11,
+                        Command6, prg,    stp,      lp};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    kx::addKeys(*this);
+    m_recentFiles = new kx::RecentFiles(pgc, epg, otc, this);
+    kx::addHelpMenu(*this);
+}

@@ -1,0 +1,67 @@
+// The window's answers to the device notifications.
+#include "device/hidlink.h"
+#include "window/mainform.h"
+#include "window/paint_pacer.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isOurDevice(std::int32_t handle) {
+    return HidLink::GetVendorID(handle) == HidLink::DeviceVendorID &&
+           HidLink::GetProductID(handle) == HidLink::DeviceProductID;
+}
+
+} // namespace
+
+void MainForm::OnPlugged(std::int32_t pHandle) {
+    if (!isOurDevice(pHandle))
+        return;
+    if (std::find(m_controllers.begin(), m_controllers.end(), pHandle) == m_controllers.end())
+        m_controllers.push_back(pHandle);
+    thaw();
+    cstat = 1;
+    updisp();
+}
+
+void MainForm::OnUnplugged(std::int32_t pHandle) {
+    if (!isOurDevice(pHandle))
+        return;
+    // The library sends reports to the controller attached first: a run or upload ends only
+    // when that one leaves (or when the window knew of none).
+    const auto known = std::find(m_controllers.begin(), m_controllers.end(), pHandle);
+    const bool inUse = known == m_controllers.begin();
+    if (known != m_controllers.end())
+        m_controllers.erase(known);
+    // Disconnected only once the last controller has gone.
+    if (m_controllers.empty()) {
+        cstat = 0;
+        freeze();
+    }
+    updisp();
+    // A run or upload waiting for this controller's reply ends.
+    if (inUse)
+        m_engine->unplugged();
+}
+
+void MainForm::OnChanged() {
+    const std::int32_t handle =
+        HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID);
+    HidLink::SetReadNotify(handle, true);
+}
+
+void MainForm::OnRead(std::int32_t pHandle) {
+    if (HidLink::Read(pHandle, inbuf)) {
+        const std::uint8_t code = inbuf[1];
+        dy = static_cast<std::int16_t>(code); // an unsigned byte, 0 to 255
+        // No drawing between a reply and the report it lets a run or upload send: the window
+        // is drawn while the controller works. updisp handles pending events, the pacer's
+        // timer among them, before the engine has seen the reply.
+        const bool paused = m_paintPacer->paused();
+        m_paintPacer->pause();
+        updisp();
+        // A run or upload waiting for this reply goes on; its next report resumes drawing.
+        if (!m_engine->replyArrived(code) && !paused)
+            m_paintPacer->resume();
+    }
+}

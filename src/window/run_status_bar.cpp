@@ -1,0 +1,94 @@
+#include "window/run_status_bar.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <cmath>
+
+namespace kx {
+
+RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("runStatus"));
+    // The window keeps its size: nothing to drag.
+    setSizeGripEnabled(false);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("statusText"));
+    m_text->setTextFormat(Qt::PlainText);
+    const int margin = fontMetrics().averageCharWidth();
+    m_text->setContentsMargins(margin, 0, margin, 0);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setRange(0, ProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(fontMetrics().averageCharWidth() * 20);
+    m_progress->setMaximumHeight(fontMetrics().height());
+    m_progress->hide();
+    m_file = new QLabel(this);
+    m_file->setObjectName(QStringLiteral("statusFile"));
+    m_file->setTextFormat(Qt::PlainText);
+    m_file->setContentsMargins(margin, 0, margin, 0);
+    addWidget(m_text, 1);
+    addPermanentWidget(m_progress);
+    addPermanentWidget(m_file);
+}
+
+void RunStatusBar::show(const QString &text, std::optional<double> fraction) {
+    const bool textChanged = setText(text);
+    if (setProgress(fraction) || textChanged)
+        emit changed();
+}
+
+void RunStatusBar::showText(const QString &text) {
+    if (setText(text))
+        emit changed();
+}
+
+void RunStatusBar::showProgress(std::optional<double> fraction) {
+    if (setProgress(fraction))
+        emit changed();
+}
+
+bool RunStatusBar::setText(const QString &text) {
+    if (m_text->text() == text)
+        return false;
+    m_text->setText(text);
+    return true;
+}
+
+bool RunStatusBar::setProgress(std::optional<double> fraction) {
+    if (!fraction) {
+        if (m_progress->isHidden())
+            return false;
+        m_progress->hide();
+        return true;
+    }
+    const int value = int(std::lround(std::clamp(*fraction, 0.0, 1.0) * ProgressSteps));
+    if (!m_progress->isHidden() && m_progress->value() == value)
+        return false;
+    m_progress->setValue(value);
+    m_progress->show();
+    return true;
+}
+
+void RunStatusBar::showFile(const QString &text, const QString &toolTip) {
+    m_file->setToolTip(toolTip);
+    if (m_file->text() == text)
+        return;
+    m_file->setText(text);
+    emit changed();
+}
+
+QString RunStatusBar::text() const {
+    return m_text->text();
+}
+
+QString RunStatusBar::fileText() const {
+    return m_file->text();
+}
+
+std::optional<int> RunStatusBar::progress() const {
+    if (m_progress->isHidden())
+        return std::nullopt;
+    return m_progress->value();
+}
+
+} // namespace kx

@@ -1,0 +1,4 @@
+// The device layer reaching up to the program's layer.
+#pragma once
+
+#include "program/step_line.h"

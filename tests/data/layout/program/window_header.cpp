@@ -1,0 +1,2 @@
+// A window header put back into a library.
+#include "window/mainform.h"
