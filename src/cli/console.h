@@ -3,6 +3,11 @@
 
 namespace kx::cli {
 
+// Standard error as C specifies it, unbuffered, wherever it goes: Windows' C runtime buffers
+// it when it is a file or a pipe, so that a script reading kxctl's messages would see them
+// only at the end. A no-op on POSIX systems.
+void setUpStandardError();
+
 // Whether standard error is a terminal that redraws a line with "\r\x1b[K" (the progress
 // line). On Windows this also switches the console to those sequences (its VT mode) and
 // to UTF-8 output, as kxctl writes UTF-8; the console gets its code page back at exit.

@@ -4,6 +4,8 @@
 
 namespace kx::cli {
 
+void setUpStandardError() {}
+
 bool setUpProgressTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

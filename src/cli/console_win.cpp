@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <windows.h>
 
@@ -15,6 +16,10 @@ void restoreCodePage() {
 }
 
 } // namespace
+
+void setUpStandardError() {
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
 
 bool setUpProgressTerminal() {
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
