@@ -133,15 +133,7 @@ struct Bench {
             before(transport);
         HidLink::installTransport(std::move(t));
         device = transport->plug();
-        form = std::make_unique<MainForm>();
-        form->show();
-        const auto start = Clock::now();
-        while (!form->rn->isEnabled() && secondsSince(start) < 5)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (!form->rn->isEnabled()) {
-            std::fprintf(stderr, "the window did not see the emulated controller\n");
-            std::exit(1);
-        }
+        remakeWindow();
         // The emulated device's own record of reports is the benchmark's instrument, not the
         // program's memory: it is emptied after every report.
         QObject::connect(transport, &kx::EmulatedTransport::frameWritten, transport,
@@ -156,6 +148,21 @@ struct Bench {
     }
     Bench(const Bench &) = delete;
     Bench &operator=(const Bench &) = delete;
+
+    // Replaces the window by a new one (the first time, makes it), shown and with the
+    // controller attached.
+    void remakeWindow() {
+        form.reset();
+        form = std::make_unique<MainForm>();
+        form->show();
+        const auto start = Clock::now();
+        while (!form->rn->isEnabled() && secondsSince(start) < 5)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!form->rn->isEnabled()) {
+            std::fprintf(stderr, "the window did not see the emulated controller\n");
+            std::exit(1);
+        }
+    }
 
     void setProgram(const QString &text) { kx::setTextOf(form->prg, text); }
     QString program() const { return kx::textOf(form->prg); }

@@ -53,6 +53,9 @@ add_custom_target(kx_package_docs ALL DEPENDS ${kx_compressed})
 install(FILES ${kx_packaging}/70-kxcontrol.rules DESTINATION ${KX_UDEV_RULES_DIR})
 install(FILES ${kx_packaging}/${KX_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${kx_packaging}/${KX_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The type of program files (*.kxc, a kind of text/plain); shared-mime-info's trigger adds it
+# to the desktop's database.
+install(FILES ${kx_packaging}/${KX_APP_ID}.xml DESTINATION share/mime/packages)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${KX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kxcontrol)
 
@@ -108,7 +111,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-dejavu-extra")
 # The rule needs a udev daemon to take effect.
 # Qt's own texts (dialog buttons, key names) in the desktop's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n")
+# On a Wayland desktop, Qt's Wayland platform: without it the window falls back to X11 through
+# XWayland without a word.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n, qt6-wayland")
+# The desktop's own file chooser: GNOME's through Qt's GTK theme, or the XDG desktop portal's.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kx_packaging}/debian/postinst ${kx_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -90,6 +90,9 @@ for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1 fonts-dejavu-
     fonts-dejavu-extra; do
     has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
 done
+# On a Wayland desktop Qt needs its Wayland platform, or it falls back to XWayland unasked.
+printf '%s\n' "$(field Recommends)" | tr ',' '\n' | sed 's/ //g' | grep -qx qt6-wayland &&
+    ok "recommends qt6-wayland" || bad "Recommends lacks qt6-wayland: $(field Recommends)"
 
 # --- file list and modes ----------------------------------------------------------------------
 expected=$(
@@ -111,6 +114,7 @@ expected=$(
 ./usr/share/man/man1/kxcontrol.1.gz
 ./usr/share/man/man1/kxctl.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
+./usr/share/mime/packages/$app_id.xml
 EOF
 )
 listing=$(dpkg-deb -c "$deb")
@@ -235,6 +239,41 @@ fi
 if command -v python3 >/dev/null 2>&1; then
     check "the icon is well-formed XML" python3 -c \
         'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$svg"
+fi
+
+# --- program files from the file manager ------------------------------------------------------
+# The desktop entry takes a file and names the type that the package's shared-mime-info file
+# gives *.kxc; the desktop's own tools, on a database made from the package alone, agree.
+mime_type=application/x-kxcontrol-program
+grep -qx 'Exec=kxcontrol %f' "$desktop" && ok "Exec=kxcontrol %f" ||
+    bad "the desktop entry's Exec is not 'kxcontrol %f': $(grep '^Exec=' "$desktop")"
+grep -qx "MimeType=$mime_type;" "$desktop" && ok "MimeType=$mime_type;" ||
+    bad "the desktop entry's MimeType is not $mime_type: $(grep '^MimeType=' "$desktop" || true)"
+mime_xml=$root/usr/share/mime/packages/$app_id.xml
+mime_data=$work/mime-data
+mkdir -p "$mime_data/mime/packages" "$mime_data/applications" "$work/mime-home"
+cp "$mime_xml" "$mime_data/mime/packages/"
+cp "$desktop" "$mime_data/applications/"
+printf '001  :   1       :    10  :   0 :   20   :  1111\r\n' >"$work/step.kxc"
+if ! command -v update-mime-database >/dev/null || ! command -v xdg-mime >/dev/null ||
+    ! command -v gio >/dev/null; then
+    skip "update-mime-database, xdg-mime or gio missing (shared-mime-info, xdg-utils, libglib2.0-bin)"
+elif ! out=$(update-mime-database -V "$mime_data/mime" 2>&1) || [[ $out == *[Ww]arning* ]]; then
+    bad "update-mime-database takes $app_id.xml:"
+    printf '%s\n' "$out" | sed 's/^/      /'
+else
+    ok "update-mime-database takes $app_id.xml"
+    update-desktop-database "$mime_data/applications" 2>/dev/null || true
+    mime_env=(env XDG_DATA_DIRS="$mime_data:/usr/share" XDG_DATA_HOME="$work/mime-home"
+        XDG_CONFIG_HOME="$work/mime-home" XDG_CURRENT_DESKTOP=GNOME)
+    got=$("${mime_env[@]}" xdg-mime query filetype "$work/step.kxc" 2>&1) || true
+    [ "$got" = "$mime_type" ] && ok "xdg-mime query filetype step.kxc: $got" ||
+        bad "xdg-mime query filetype step.kxc: '$got', not $mime_type"
+    grep -qx "$mime_type text/plain" "$mime_data/mime/subclasses" &&
+        ok "$mime_type is a kind of text/plain" || bad "$mime_type has no text/plain parent"
+    got=$("${mime_env[@]}" xdg-mime query default "$mime_type" 2>&1) || true
+    [ "$got" = "$app_id.desktop" ] && ok "xdg-mime query default $mime_type: $got" ||
+        bad "xdg-mime query default $mime_type: '$got', not $app_id.desktop"
 fi
 
 # --- AppStream metainfo -----------------------------------------------------------------------

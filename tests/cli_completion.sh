@@ -30,7 +30,7 @@ expect() {
     fi
 }
 
-expect "kxctl " "help list monitor run set-runtime test-step upload"
+expect "kxctl " "help history list monitor run set-runtime test-step upload"
 expect "kxctl t" "test-step"
 expect "kxctl --" "--device --help --simulate --version"
 expect "kxctl --simulate r" "run"
@@ -47,7 +47,7 @@ expect "kxctl run " "a.kxc b.kxc programs"
 expect "kxctl run programs/" "programs/c.kxc"
 expect "kxctl run a.kxc --" "--device --help --loop --simulate"
 expect "kxctl upload --" "--device --help --simulate"
-expect "kxctl help " "list monitor run set-runtime test-step upload"
+expect "kxctl help " "history list monitor run set-runtime test-step upload"
 expect "kxctl monitor --d" "--device"
 
 if [[ -n $kxctl ]]; then

@@ -8,10 +8,11 @@
 # `layout_catches` a tree with a window header put back, which must fail.
 
 # Each library folder and the folders whose headers it may include (its own first).
-set(layers commands program runner device)
+set(layers commands program runner history device)
 set(may_use_commands commands device)
 set(may_use_program program commands device)
 set(may_use_runner runner program commands device)
+set(may_use_history history runner program commands device)
 set(may_use_device device)
 # Headers found through a library's other include paths: the simulated device's model.
 set(outside_headers_device device_model.h)

@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
+#include "support/answers.h"
+#include "support/programs.h"
 #include "window/mainform.h"
 #include "window/text_box.h"
 
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -78,6 +81,8 @@ private slots:
     void normalStartNeverSimulates();
     void simulateRunsAProgramInRealTime();
     void iconIsSetOnTheApplication();
+    void commandLineFileOpensAtStart_data();
+    void commandLineFileOpensAtStart();
 };
 
 void AppTest::readCommandLine_data() {
@@ -85,35 +90,49 @@ void AppTest::readCommandLine_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<bool>("simulate");
     QTest::addColumn<QString>("text"); // the whole text, or a part of it ending in "..."
+    QTest::addColumn<QString>("file");
     using C = kx::CommandLine;
-    const QString usage = QStringLiteral("Usage: kxcontrol [options]\n...");
-    QTest::newRow("nothing") << QStringList{} << int(C::Run) << false << QString();
-    QTest::newRow("--simulate") << QStringList{"--simulate"} << int(C::Run) << true << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << int(C::Help) << false << usage;
-    QTest::newRow("-h") << QStringList{"-h"} << int(C::Help) << false << usage;
+    const QString usage = QStringLiteral("Usage: kxcontrol [options] [FILE]\n...");
+    QTest::newRow("nothing") << QStringList{} << int(C::Run) << false << QString() << QString();
+    QTest::newRow("--simulate") << QStringList{"--simulate"} << int(C::Run) << true << QString()
+                                << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << int(C::Help) << false << usage << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << int(C::Help) << false << usage << QString();
     QTest::newRow("--version") << QStringList{"--version"} << int(C::Version) << false
-                               << QStringLiteral("kxcontrol %1\n").arg(Version);
+                               << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
     QTest::newRow("-v") << QStringList{"-v"} << int(C::Version) << false
-                        << QStringLiteral("kxcontrol %1\n").arg(Version);
+                        << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
     QTest::newRow("help wins over a wrong option")
-        << QStringList{"--bogus", "--help"} << int(C::Help) << false << usage;
+        << QStringList{"--bogus", "--help"} << int(C::Help) << false << usage << QString();
     QTest::newRow("help wins over version")
-        << QStringList{"--version", "--help"} << int(C::Help) << false << usage;
+        << QStringList{"--version", "--help"} << int(C::Help) << false << usage << QString();
     QTest::newRow("version with --simulate")
         << QStringList{"--simulate", "--version"} << int(C::Version) << true
-        << QStringLiteral("kxcontrol %1\n").arg(Version);
+        << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << int(C::Error) << false
                                     << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n"
-                                                      "Try 'kxcontrol --help' for the options.\n");
+                                                      "Try 'kxcontrol --help' for the options.\n")
+                                    << QString();
     QTest::newRow("a value for --simulate")
         << QStringList{"--simulate=yes"} << int(C::Error) << true
-        << QStringLiteral("kxcontrol: Unexpected value after '--simulate'.\n...");
-    QTest::newRow("a file name") << QStringList{"program.kxc"} << int(C::Error) << false
-                                 << QStringLiteral("kxcontrol: Unexpected argument 'program.kxc'.\n"
-                                                   "Try 'kxcontrol --help' for the options.\n");
-    QTest::newRow("after --") << QStringList{"--", "--simulate"} << int(C::Error) << false
-                              << QStringLiteral(
-                                     "kxcontrol: Unexpected argument '--simulate'.\n...");
+        << QStringLiteral("kxcontrol: Unexpected value after '--simulate'.\n...") << QString();
+    QTest::newRow("a file") << QStringList{"program.kxc"} << int(C::Run) << false << QString()
+                            << QStringLiteral("program.kxc");
+    QTest::newRow("a file and --simulate")
+        << QStringList{"/home/op/a b.kxc", "--simulate"} << int(C::Run) << true << QString()
+        << QStringLiteral("/home/op/a b.kxc");
+    QTest::newRow("two files") << QStringList{"a.kxc", "b.kxc"} << int(C::Error) << false
+                               << QStringLiteral("kxcontrol: Unexpected argument 'b.kxc': one "
+                                                 "program file at a time.\n"
+                                                 "Try 'kxcontrol --help' for the options.\n")
+                               << QString();
+    QTest::newRow("an empty name") << QStringList{""} << int(C::Error) << false
+                                   << QStringLiteral("kxcontrol: The program file's name is "
+                                                     "empty.\n...")
+                                   << QString();
+    // After "--" a name that looks like an option is a file's.
+    QTest::newRow("after --") << QStringList{"--", "--simulate"} << int(C::Run) << false
+                              << QString() << QStringLiteral("--simulate");
 }
 
 void AppTest::readCommandLine() {
@@ -121,17 +140,19 @@ void AppTest::readCommandLine() {
     QFETCH(int, action);
     QFETCH(bool, simulate);
     QFETCH(QString, text);
+    QFETCH(QString, file);
     const kx::CommandLine cl =
         kx::readCommandLine(QStringList{QStringLiteral("/usr/bin/kxcontrol")} + arguments);
     QCOMPARE(int(cl.action), action);
     QCOMPARE(cl.simulate, simulate);
+    QCOMPARE(cl.file, file);
     if (text.endsWith(QStringLiteral("...")))
         QVERIFY2(cl.text.startsWith(text.chopped(3)), qPrintable(cl.text));
     else
         QCOMPARE(cl.text, text);
     QCOMPARE(cl.exitCode(), action == kx::CommandLine::Error ? 2 : 0);
     if (action == kx::CommandLine::Help) {
-        for (const char *option : {"-h, --help", "-v, --version", "--simulate"})
+        for (const char *option : {"-h, --help", "-v, --version", "--simulate", "FILE"})
             QVERIFY2(cl.text.contains(QLatin1String(option)), option);
     }
 }
@@ -150,7 +171,8 @@ void AppTest::helpWraps() {
     QVERIFY(at + 1 < lines.size());
     QCOMPARE(lines[at + 1].indexOf(QRegularExpression(QStringLiteral("\\S"))), column);
     QVERIFY(cl.text.contains(QStringLiteral("in real time")));
-    QVERIFY(cl.text.endsWith(QStringLiteral("The window says so.\n")));
+    QVERIFY(cl.text.contains(QStringLiteral("The window says so.\n\nArguments:\n  FILE  ")));
+    QVERIFY(cl.text.endsWith(QStringLiteral("the file manager.\n")));
 }
 
 void AppTest::qtOptionsAreLeftToQt_data() {
@@ -186,22 +208,23 @@ void AppTest::programAnswers_data() {
     QTest::addColumn<QString>("err");
     // No display, and no Qt platform named: help and version need none.
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0
-                            << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+                            << QStringLiteral("Usage: kxcontrol [options] [FILE]\n") << QString();
     QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0
-                        << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+                        << QStringLiteral("Usage: kxcontrol [options] [FILE]\n") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
                                << QStringLiteral("kxcontrol %1\n").arg(Version) << QString();
     QTest::newRow("--help --simulate")
         << QStringList{"--simulate", "--help"} << QStringList{} << 0
-        << QStringLiteral("Usage: kxcontrol [options]\n") << QString();
+        << QStringLiteral("Usage: kxcontrol [options] [FILE]\n") << QString();
     // A wrong option is told once Qt has taken its own options (here -platform).
     QTest::newRow("wrong option") << QStringList{"-platform", "offscreen", "--bogus"}
                                   << QStringList{} << 2 << QString()
                                   << QStringLiteral("kxcontrol: Unknown option 'bogus'.\n");
-    QTest::newRow("a file name") << QStringList{"program.kxc"}
-                                 << QStringList{"QT_QPA_PLATFORM=offscreen"} << 2 << QString()
-                                 << QStringLiteral(
-                                        "kxcontrol: Unexpected argument 'program.kxc'.\n");
+    QTest::newRow("two file names")
+        << QStringList{"a.kxc", "b.kxc"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << 2
+        << QString()
+        << QStringLiteral("kxcontrol: Unexpected argument 'b.kxc': one program file "
+                          "at a time.\n");
 }
 
 void AppTest::programAnswers() {
@@ -312,6 +335,69 @@ void AppTest::iconIsSetOnTheApplication() {
     {
         MainForm window;
         QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
+    }
+    HidLink::installTransport(nullptr);
+}
+
+void AppTest::commandLineFileOpensAtStart_data() {
+    QTest::addColumn<QString>("name"); // in a fresh folder; "big.kxc" is made too large
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("why"); // in Open's message about the file
+    QTest::newRow("good") << "p.kxc" << true << QString();
+    QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("No such file");
+    QTest::newRow("too large") << "big.kxc" << false
+                               << QStringLiteral(
+                                      "a program file can hold at most 16,777,216 bytes");
+    QTest::newRow("a folder") << "folder.kxc" << false << QStringLiteral("It is a folder");
+}
+
+void AppTest::commandLineFileOpensAtStart() {
+    QFETCH(QString, name);
+    QFETCH(bool, opened);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString program = kxtest::program({kxtest::L1, kxtest::L2});
+    {
+        QFile good(dir.filePath(QStringLiteral("p.kxc")));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write((program + QStringLiteral("\r\n")).toLatin1());
+        QFile big(dir.filePath(QStringLiteral("big.kxc")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(16 * 1024 * 1024 + 1)); // a byte over the most Open reads
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.kxc")));
+    // No controller: the file comes all the same.
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>(0.001));
+    kxtest::Answers answers;
+    {
+        // Named as the shell passes it, relative to the folder the program starts in.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const kx::CommandLine cl =
+            kx::readCommandLine({QStringLiteral("kxcontrol"), QStringLiteral("./") + name});
+        QCOMPARE(cl.action, kx::CommandLine::Run);
+        const std::unique_ptr<MainForm> window = kx::startWindow(cl);
+        MainForm &f = *window;
+        const QString empty = kx::textOf(f.prg);
+        QVERIFY(!empty.contains(kxtest::L1)); // not before the event loop runs
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(f.cstat, std::int16_t(0));
+        if (opened) {
+            QCOMPARE(kx::textOf(f.prg), program);
+            QCOMPARE(f.programFile(), dir.filePath(name));
+            QVERIFY(answers.asked.isEmpty());
+        } else {
+            QCOMPARE(kx::textOf(f.prg), empty);
+            QVERIFY(f.programFile().isEmpty());
+            QCOMPARE(answers.texts.size(), 1);
+            // Open's own message: what it could not do, the file, and why.
+            const QString &text = answers.texts.first();
+            QVERIFY2(
+                text.startsWith(QStringLiteral("Cannot open \"%1\":\n").arg(dir.filePath(name))) &&
+                    text.contains(why),
+                qPrintable(text));
+        }
     }
     HidLink::installTransport(nullptr);
 }

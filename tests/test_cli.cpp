@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -157,6 +158,10 @@ private slots:
     void replyTimeLimits_data();
     void replyTimeLimits();
     void unplugWhileAwaitingTheReply();
+    void replyFromBeforeTheReportEndsNoWait_data();
+    void replyFromBeforeTheReportEndsNoWait();
+    void failedWriteExitsWithTheReason_data();
+    void failedWriteExitsWithTheReason();
 
     // run and upload
     void programNotes();
@@ -194,6 +199,8 @@ private slots:
     void realProcessEndsAtOnceOnASecondSignal_data();
     void realProcessEndsAtOnceOnASecondSignal();
     void realProcessDrawsABarOnATerminal();
+    void realProcessRecordsItsRunsInTheHistory();
+    void realProcessGoesOnWhenTheHistoryCannotBeWritten();
 };
 
 // ---- command line ------------------------------------------------------------------------
@@ -575,6 +582,77 @@ void TestCli::unplugWhileAwaitingTheReply() {
         QCOMPARE(cli.run(args), int(ExitUnplugged));
         QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: the controller was unplugged\n")));
     }
+}
+
+void TestCli::replyFromBeforeTheReportEndsNoWait_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("test-step") << QStringList{"test-step", "--time", "5"} << 3 << 1;
+    QTest::newRow("set-runtime") << QStringList{"set-runtime", "10"} << 6 << 1;
+    QTest::newRow("run") << QStringList{"run"} << 3 << 2;
+    QTest::newRow("upload") << QStringList{"upload"} << 5 << 3;
+}
+
+void TestCli::replyFromBeforeTheReportEndsNoWait() {
+    // A reply with the awaited code that came between the opening of the controller and the
+    // first report (the answer to a step an earlier command left running) ends nothing: each
+    // report is answered by the controller's own reply, which comes 200 ms after it.
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(int, reports);
+    Cli cli;
+    const QString device = cli.transport->plug();
+    cli.transport->model(device)->setExtraDelay(std::chrono::milliseconds(200));
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    if (args == QStringList{"run"} || args == QStringList{"upload"})
+        args << file.path;
+    QByteArray stale(8, '\0');
+    stale[0] = static_cast<char>(code);
+    QObject::connect(cli.transport, &kx::Transport::enumerated, cli.transport,
+                     [&] { cli.transport->arriveNow(device, stale); });
+    QCOMPARE(cli.run(args), int(ExitDone));
+    QCOMPARE(cli.frames(device).size(), reports);
+    QVERIFY2(cli.elapsedMs >= 200 * reports, qPrintable(QString::number(cli.elapsedMs)));
+    QCOMPARE(cli.transport->reportsDelivered(device), reports + 1); // the stale one came
+}
+
+void TestCli::failedWriteExitsWithTheReason_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("report"); // the report that cannot be written
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("test-step") << QStringList{"test-step"} << 1 << EPIPE
+                               << "kxctl: the report could not be sent to the controller: "
+                                  "Broken pipe\n";
+    QTest::newRow("set-runtime") << QStringList{"set-runtime", "10"} << 1 << EIO
+                                 << "kxctl: the report could not be sent to the controller: "
+                                    "Input/output error\n";
+    QTest::newRow("run, second step") << QStringList{"run"} << 2 << EIO
+                                      << "kxctl: The report could not be sent to the "
+                                         "controller: Input/output error.\n";
+    QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << ETIMEDOUT
+                                    << "kxctl: The report could not be sent to the "
+                                       "controller: Connection timed out.\n";
+}
+
+void TestCli::failedWriteExitsWithTheReason() {
+    // Status 6 with the system's reason when the failure is known, not 5 after the time limit.
+    QFETCH(QStringList, args);
+    QFETCH(int, report);
+    QFETCH(int, error);
+    QFETCH(QString, message);
+    Cli cli;
+    cli.options.limits.grace = std::chrono::milliseconds(5000);
+    const QString device = cli.transport->plug();
+    cli.transport->setFaultPlan(device, kx::FaultPlan().failWrite(report, error));
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    if (args == QStringList{"run"} || args == QStringList{"upload"})
+        args << file.path;
+    QCOMPARE(cli.run(args), int(ExitUnplugged));
+    QVERIFY2(cli.elapsedMs < 4000, qPrintable(QString::number(cli.elapsedMs)));
+    QVERIFY2(cli.stdErr().endsWith(message), qPrintable(cli.stdErr()));
+    QCOMPARE(cli.frames(device).size(), report);
 }
 
 // ---- run and upload ----------------------------------------------------------------------
@@ -1236,6 +1314,89 @@ void TestCli::realProcessDrawsABarOnATerminal() {
     QVERIFY(shown.contains(QLatin1String("\r\x1b[K[############------------] 1/2")));
     QVERIFY(shown.contains(QLatin1String("\r\x1b[Kkxctl: run done: 2 steps")));
     QVERIFY(!shown.contains(QLatin1String("step 1 of 2 sent")));
+}
+
+namespace {
+
+QProcessEnvironment withDataHome(const QString &folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder);
+    return env;
+}
+
+} // namespace
+
+void TestCli::realProcessRecordsItsRunsInTheHistory() {
+    QTemporaryDir data;
+    const QProcessEnvironment env = withDataHome(data.path());
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111"),
+                     QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
+    {
+        Kxctl empty({"history"}, env);
+        QCOMPARE(empty.finish(), 0); // nothing recorded yet: an empty history
+        QCOMPARE(empty.out, QString());
+    }
+    for (const char *command : {"run", "upload"}) {
+        Kxctl kxctl({"--simulate", command, file.path}, env);
+        QCOMPARE(kxctl.finish(15000), 0);
+    }
+    Kxctl text({"history"}, env);
+    QCOMPARE(text.finish(), 0);
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList run = lines.at(0).split(QLatin1Char('\t'));
+    QCOMPARE(run.size(), 8);
+    QVERIFY(QDateTime::fromString(run.at(0), Qt::ISODate).isValid());
+    QCOMPARE(run.mid(1), (QStringList{"run", QFileInfo(file.path).absoluteFilePath(), "2 steps",
+                                      "1 pass", run.at(5), "done", "emu://1"}));
+    QVERIFY2(run.at(5) == QLatin1String("0:00:02") || run.at(5) == QLatin1String("0:00:03"),
+             qPrintable(run.at(5)));
+    QCOMPARE(lines.at(1).split(QLatin1Char('\t')).value(1), QStringLiteral("upload"));
+
+    Kxctl json({"history", "--json"}, env);
+    QCOMPARE(json.finish(), 0);
+    const QJsonArray records = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(0)[QStringLiteral("kind")].toString(), QStringLiteral("run"));
+    QCOMPARE(records.at(0)[QStringLiteral("steps")].toInt(), 2);
+    QCOMPARE(records.at(0)[QStringLiteral("passes")].toInt(), 1);
+    QCOMPARE(records.at(0)[QStringLiteral("tool")].toString(), QStringLiteral("kxctl"));
+    QCOMPARE(records.at(1)[QStringLiteral("kind")].toString(), QStringLiteral("upload"));
+    QCOMPARE(records.at(1)[QStringLiteral("end")].toString(), QStringLiteral("done"));
+
+    // A damaged line is skipped, and said.
+    const QString path = data.filePath(QStringLiteral("kxcontrol/run-history.jsonl"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("{\"start\": broken\n");
+    }
+    Kxctl damaged({"history"}, env);
+    QCOMPARE(damaged.finish(), 0);
+    QCOMPARE(damaged.out, text.out);
+    QVERIFY2(damaged.err.contains(QStringLiteral("kxctl: 1 damaged line of %1 skipped").arg(path)),
+             qPrintable(damaged.err));
+}
+
+void TestCli::realProcessGoesOnWhenTheHistoryCannotBeWritten() {
+    QTemporaryDir data;
+    // A folder where the record's file goes: nothing can be written there, nor read.
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("kxcontrol/run-history.jsonl")));
+    const QProcessEnvironment env = withDataHome(data.path());
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    Kxctl kxctl({"--simulate", "run", file.path}, env);
+    QCOMPARE(kxctl.finish(15000), 0);
+    QCOMPARE(kxctl.err.count(QLatin1String("cannot record the run in")), 1);
+    QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run done: 1 steps\n")) &&
+                 kxctl.err.indexOf(QLatin1String("cannot record")) <
+                     kxctl.err.indexOf(QLatin1String("run done")),
+             qPrintable(kxctl.err));
+    Kxctl history({"history"}, env);
+    QCOMPARE(history.finish(), 7);
+    QVERIFY2(history.err.startsWith(QLatin1String("kxctl: cannot read the run history")),
+             qPrintable(history.err));
 }
 
 QTEST_MAIN(TestCli)

@@ -115,7 +115,9 @@ Seen runAction(QAction *action, const QString &path = QString()) {
     return seen;
 }
 
+// The submenu as the operator finds it: the Program menu opening reads the settings file.
 QMenu *recentMenu(MainForm &f) {
+    emit f.pgc->aboutToShow();
     return f.pgc->findChild<QMenu *>(QStringLiteral("recentFiles"));
 }
 
@@ -593,6 +595,8 @@ void DesktopTest::settingsSurviveARestart() {
 
     Rig rig;
     MainForm &f = *rig.form;
+    // Read once the Program menu opens, not for the window's first paint.
+    QVERIFY(f.pgc->findChild<QMenu *>(QStringLiteral("recentFiles"))->actions().isEmpty());
     QCOMPARE(recentEntries(f), QStringList({"&1 second && more.kxc", "&2 first.kxc"}));
     QCOMPARE(recentMenu(f)->actions().at(1)->toolTip(), first);
     // The dialogs open in the folder used last.

@@ -4,22 +4,35 @@
 #include "device_model.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 
 namespace {
 
-// A window stand-in that records the notifications posted to it.
+// A window stand-in that records the notifications posted to it. With reading on, it reads
+// one report for each read notification, as the window's OnRead does.
 class Receiver : public QObject {
 public:
     QList<QPair<int, int>> notes; // (code, handle)
+    bool reading = false;
+    QList<int> codes; // what it read: byte 1 of each report
     bool event(QEvent *e) override {
         if (e->type() == HidLink::DeviceNotifyMessage) {
             auto *n = static_cast<HidLink::DeviceNotifyEvent *>(e);
             notes.append({n->wParam(), n->lParam()});
+            kx::ReportBuffer buf{};
+            if (reading && n->wParam() == HidLink::CodeRead && HidLink::Read(n->lParam(), buf))
+                codes << buf[1];
             return true;
         }
         return QObject::event(e);
+    }
+    int reads() const {
+        int n = 0;
+        for (const auto &note : notes)
+            n += note.first == HidLink::CodeRead ? 1 : 0;
+        return n;
     }
 };
 
@@ -30,9 +43,10 @@ public:
     void stop() override { ++stops; }
     bool write(const QString &path, const QByteArray &report9) override {
         written.append({path, report9});
-        return true;
+        return taking;
     }
     int starts = 0, stops = 0;
+    bool taking = true;
     QList<QPair<QString, QByteArray>> written;
 };
 
@@ -74,7 +88,13 @@ private slots:
     void readCopiesOneReportWithFraming_data();
     void readCopiesOneReportWithFraming();
     void readNotificationsNeedArming();
+    void oneReadNotificationAtATime();
     void reportQueueIsBounded();
+    void aStreamDoesNotPushOutAReplyOfAnotherKind();
+    void arrivalsAreCountedAgainstTheWrites();
+    void writeFailuresReachTheNotifier();
+    void onlyNineByteReportsAreWritten_data();
+    void onlyNineByteReportsAreWritten();
     void writeWithoutDeviceSendsNothing();
     void disconnectEndsNotificationsAndRepeats();
     void itemsPathsAndWritesByHandle();
@@ -205,26 +225,25 @@ void DeviceTest::readNotificationsNeedArming() {
     emit m->inputReport(QStringLiteral("p"), data8({5}));
     QCoreApplication::processEvents();
     QCOMPARE(r.notes.size(), 2); // plugged, changed; no read notification
-    // Arming announces the two reports that wait, one notification each; after that every
-    // report is announced as it comes. Turning it on again announces nothing twice.
+    // Arming announces the reports that wait; after that every report is announced as it
+    // comes, each once its predecessor's notification has been handled. Turning it on again
+    // announces nothing twice.
+    r.reading = true;
     QVERIFY(HidLink::SetReadNotify(h, true));
     QVERIFY(HidLink::SetReadNotify(h, true));
     emit m->inputReport(QStringLiteral("p"), data8({6}));
     emit m->inputReport(QStringLiteral("p"), data8({11}));
+    QTRY_COMPARE(r.codes.size(), 4);
     QCoreApplication::processEvents();
+    // Each notification's Read takes the next report, oldest first, so none is left behind.
     const QPair<int, int> read{HidLink::CodeRead, h};
     QCOMPARE(r.notes.mid(2), (QList<QPair<int, int>>{read, read, read, read}));
-    // Each notification's Read takes the next report, oldest first, so none is left behind.
-    QList<int> codes;
+    QCOMPARE(r.codes, (QList<int>{3, 5, 6, 11}));
     kx::ReportBuffer buf{};
-    for (int i = 0; i < 4; ++i) {
-        QVERIFY(HidLink::Read(h, buf));
-        codes << buf[1];
-    }
-    QCOMPARE(codes, (QList<int>{3, 5, 6, 11}));
     QVERIFY(!HidLink::Read(h, buf));
 
     // Disarmed, a report waits silently again, and is announced when notification returns.
+    r.reading = false;
     QVERIFY(HidLink::SetReadNotify(h, false));
     emit m->inputReport(QStringLiteral("p"), data8({1}));
     QCoreApplication::processEvents();
@@ -235,6 +254,140 @@ void DeviceTest::readNotificationsNeedArming() {
     QCOMPARE(r.notes.last(), read);
     QVERIFY(HidLink::Read(h, buf));
     QCOMPARE(int(buf[1]), 1);
+}
+
+void DeviceTest::oneReadNotificationAtATime() {
+    // However many reports come at once, one read notification is on its way; the next is
+    // posted when it has been handled, so a handler that processes pending events once finds
+    // no second one waiting.
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    Receiver &r = link.r;
+    r.reading = true;
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    QVERIFY(HidLink::SetReadNotify(h, true));
+    QCoreApplication::processEvents(); // plugged, changed
+    r.notes.clear();
+    for (int i = 1; i <= 40; ++i)
+        emit m->inputReport(QStringLiteral("p"), data8({i}));
+    // One pass over the pending events meets one read notification, not forty.
+    QCoreApplication::processEvents();
+    QCOMPARE(r.reads(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(r.reads(), 2);
+    QTRY_COMPARE(r.codes.size(), 40);
+    QCoreApplication::processEvents();
+    QCOMPARE(r.reads(), 40); // none is lost, none comes twice
+    QList<int> expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << i;
+    QCOMPARE(r.codes, expected);
+
+    // A handler that reads nothing is not asked again and again: the report waits for the
+    // next one.
+    r.reading = false;
+    r.notes.clear();
+    emit m->inputReport(QStringLiteral("p"), data8({7}));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(r.reads(), 1);
+    r.reading = true;
+    emit m->inputReport(QStringLiteral("p"), data8({8}));
+    QTRY_COMPARE(r.codes.size(), 42);
+    QCOMPARE(r.codes.mid(40), (QList<int>{7, 8}));
+}
+
+void DeviceTest::aStreamDoesNotPushOutAReplyOfAnotherKind() {
+    // A stream of one reply code fills the bounded queue; the one report of another code that
+    // came in the middle stays, in its place, and the stream's oldest ones go.
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    for (int i = 1; i <= 1000; ++i)
+        emit m->inputReport(QStringLiteral("p"),
+                            i == 500 ? data8({5}) : data8({0, i & 0xFF, i >> 8}));
+    kx::ReportBuffer buf{};
+    QList<int> order; // the stream's counters, and -5 for the other reply
+    while (HidLink::Read(h, buf))
+        order << (buf[1] == 5 ? -5 : buf[2] | (buf[3] << 8));
+    QCOMPARE(order.size(), 64);
+    QCOMPARE(order.first(), -5);
+    QCOMPARE(order.at(1), 1000 - 62);
+    QCOMPARE(order.last(), 1000);
+}
+
+void DeviceTest::arrivalsAreCountedAgainstTheWrites() {
+    // Each report read tells how many of the device's reports had gone out when it came; the
+    // library counts the reports the transport took, from the device's arrival on.
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    const int h = HidLink::GetHandle(Vid, Pid);
+    kx::ReportBuffer out{};
+    QCOMPARE(HidLink::WriteCount(h), std::uint64_t(0));
+    QVERIFY(HidLink::WriteEx(Vid, Pid, out));
+    QVERIFY(HidLink::Write(h, out));
+    QCOMPARE(HidLink::WriteCount(h), std::uint64_t(2));
+    m->taking = false; // a report the transport does not take is not counted
+    QVERIFY(!HidLink::WriteEx(Vid, Pid, out));
+    QCOMPARE(HidLink::WriteCount(h), std::uint64_t(2));
+    emit m->inputReport(QStringLiteral("p"), data8({3}), 1);
+    emit m->inputReport(QStringLiteral("p"), data8({3}), 2);
+    emit m->inputReport(QStringLiteral("p"), data8({6})); // not counted: after every write
+    kx::ReportBuffer in{};
+    std::uint64_t before = 99;
+    QVERIFY(HidLink::Read(h, in, before));
+    QCOMPARE(before, std::uint64_t(1));
+    QVERIFY(HidLink::Read(h, in, before));
+    QCOMPARE(before, std::uint64_t(2));
+    QVERIFY(HidLink::Read(h, in, before));
+    QCOMPARE(before, kx::Transport::AfterEveryWrite);
+    QCOMPARE(HidLink::WriteCount(0), std::uint64_t(0));
+
+    // A device that comes back is counted from 0 again, under its new handle.
+    emit m->deviceRemoved(QStringLiteral("p"));
+    emit m->deviceArrived(QStringLiteral("p"), Vid, Pid);
+    QCOMPARE(HidLink::WriteCount(HidLink::GetHandle(Vid, Pid)), std::uint64_t(0));
+    QCOMPARE(HidLink::WriteCount(h), std::uint64_t(2)); // the old handle still answers
+}
+
+void DeviceTest::writeFailuresReachTheNotifier() {
+    Linked<ManualTransport> link;
+    ManualTransport *m = link.transport;
+    emit m->deviceArrived(QStringLiteral("a"), Vid, Pid);
+    emit m->deviceArrived(QStringLiteral("b"), Vid, Pid);
+    const int ha = HidLink::GetItem(0), hb = HidLink::GetItem(1);
+    QSignalSpy failed(HidLink::notifier(), &HidLink::Notifier::writeFailed);
+    emit m->writeFailed(QStringLiteral("b"), QStringLiteral("Broken pipe"));
+    emit m->writeFailed(QStringLiteral("gone"), QStringLiteral("Input/output error"));
+    emit m->writeFailed(QStringLiteral("a"), QStringLiteral("Input/output error"));
+    QCOMPARE(failed.size(), 2); // a device the library does not know is left out
+    QCOMPARE(failed.at(0).at(0).value<std::int32_t>(), hb);
+    QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("Broken pipe"));
+    QCOMPARE(failed.at(1).at(0).value<std::int32_t>(), ha);
+}
+
+void DeviceTest::onlyNineByteReportsAreWritten_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("8 bytes, no report ID") << 8;
+    QTest::newRow("10 bytes") << 10;
+    QTest::newRow("64 bytes") << 64;
+}
+
+void DeviceTest::onlyNineByteReportsAreWritten() {
+    // The emulated transport refuses a report of another length, as the real one does, instead
+    // of padding or cutting it: a caller that frames wrongly shows.
+    QFETCH(int, size);
+    kx::EmulatedTransport em;
+    em.start();
+    const QString d = em.plug();
+    QVERIFY(!em.write(d, QByteArray(size, '\x03')));
+    QVERIFY(em.frames(d).isEmpty());
+    QVERIFY(em.write(d, QByteArray(9, '\0')));
+    QCOMPARE(em.frames(d).size(), 1);
 }
 
 void DeviceTest::reportQueueIsBounded() {

@@ -32,10 +32,11 @@ QString hex(const kx::ReportBuffer &b) {
 struct Sink : kx::ReportSink {
     QStringList sent;
     std::function<void(const kx::ReportBuffer &)> onSend;
-    void send(const kx::ReportBuffer &outbuf) override {
+    std::uint64_t send(const kx::ReportBuffer &outbuf) override {
         sent << hex(outbuf);
         if (onSend)
             onSend(outbuf);
+        return static_cast<std::uint64_t>(sent.size());
     }
 };
 
@@ -103,6 +104,13 @@ private slots:
     void closeEndsAtOnce();
     void unplugEndsTheWait();
     void oneCommandAtATime();
+    void replyFromBeforeTheReportIsIgnored_data();
+    void replyFromBeforeTheReportIsIgnored();
+    void failedWriteEndsTheCommandAtOnce_data();
+    void failedWriteEndsTheCommandAtOnce();
+    void longLimitsDoNotWrap_data();
+    void longLimitsDoNotWrap();
+    void programFileReadBackShortIsNotRunShort();
 };
 
 void EngineTest::timeLimitEndsTheWaitOnTime_data() {
@@ -227,6 +235,145 @@ void EngineTest::oneCommandAtATime() {
     b.engine.close();
     QVERIFY(b.engine.startRun(program({L2})));
     QCOMPARE(b.sink.sent.size(), 2);
+}
+
+void EngineTest::replyFromBeforeTheReportIsIgnored_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("report"); // the report whose wait meets the stale reply
+    QTest::newRow("run, first step") << false << 1;
+    QTest::newRow("run, second step") << false << 2;
+    QTest::newRow("upload, Set Up") << true << 1;
+    QTest::newRow("upload, first step") << true << 2;
+}
+
+void EngineTest::replyFromBeforeTheReportIsIgnored() {
+    // A reply that had arrived before the report went out (a late answer to an earlier one)
+    // carries the awaited code but cannot answer it: the wait goes on, nothing more is sent, and
+    // the reply that came after the report ends it.
+    QFETCH(bool, upload);
+    QFETCH(int, report);
+    Bench b;
+    b.answering = false;
+    QVERIFY(upload ? b.engine.startUpload(program({L1, L2, L1}))
+                   : b.engine.startRun(program({L1, L2, L1})));
+    const std::uint8_t set = 5, step = upload ? 1 : 3;
+    for (int r = 1; r < report; ++r) {
+        QVERIFY(b.engine.replyArrived(upload && r == 1 ? set : step, std::uint64_t(r)));
+        QTRY_COMPARE(b.sink.sent.size(), r + 1);
+    }
+    const std::uint8_t awaited = upload && report == 1 ? set : step;
+    const auto sent = b.sink.sent.size();
+    QCOMPARE(sent, report);
+    QVERIFY(!b.engine.replyArrived(awaited, std::uint64_t(report - 1)));
+    QVERIFY(!b.engine.replyArrived(awaited, 0));
+    QTest::qWait(20);
+    QCOMPARE(b.sink.sent.size(), sent);
+    QVERIFY(b.engine.busy());
+    // Arrived once the report had gone out (or uncounted): the answer.
+    QVERIFY(b.engine.replyArrived(awaited, std::uint64_t(report)));
+    QTRY_COMPARE(b.sink.sent.size(), sent + 1);
+}
+
+void EngineTest::failedWriteEndsTheCommandAtOnce_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("report");
+    QTest::newRow("run, first step") << false << 1;
+    QTest::newRow("run, second step") << false << 2;
+    QTest::newRow("upload, Set Up") << true << 1;
+}
+
+void EngineTest::failedWriteEndsTheCommandAtOnce() {
+    // Not the step's seconds plus the grace, and no "did not answer": the command ends when the
+    // failure is told, with the system's reason, and nothing more goes out.
+    QFETCH(bool, upload);
+    QFETCH(int, report);
+    Bench b;
+    b.engine.limits.grace = 5000ms;
+    b.answerAfter = 5ms;
+    QSignalSpy finished(&b.engine, &kx::ProgramEngine::finished);
+    b.sink.onSend = [&](const kx::ReportBuffer &buf) {
+        const std::uint8_t code = buf[1];
+        const std::uint64_t n = static_cast<std::uint64_t>(b.sink.sent.size());
+        if (static_cast<int>(n) == report)
+            QTimer::singleShot(0, &b.engine,
+                               [&] { b.engine.writeFailed(QStringLiteral("Input/output error")); });
+        else
+            QTimer::singleShot(5, &b.engine, [&, code, n] { b.engine.replyArrived(code, n); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(upload ? b.engine.startUpload(program({L1, L2}))
+                   : b.engine.startRun(program({L1, L2})));
+    QVERIFY(finished.wait(4000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished.first().first().value<End>(), End::WriteFailed);
+    QCOMPARE(b.engine.endMessage(),
+             QStringLiteral("The report could not be sent to the controller: Input/output error."));
+    QCOMPARE(b.sink.sent.size(), report);
+    QVERIFY(!b.engine.busy());
+    if (!upload || report > 1)
+        QCOMPARE(b.view.restored.size(), 1);
+    b.engine.writeFailed(QStringLiteral("again")); // after the end: nothing
+    QCOMPARE(finished.size(), 1);
+}
+
+void EngineTest::longLimitsDoNotWrap_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<long long>("limitMs");
+    QTest::addColumn<int>("timerMs");
+    QTest::newRow("real time") << 1.0 << 45 << 55000LL << 55000;
+    QTest::newRow("past an int") << 1e5 << 45 << 4500010000LL << 2147483647;
+    QTest::newRow("past a long long") << 1e300 << 45 << 1000000000000000LL << 2147483647;
+    QTest::newRow("no seconds") << 1e300 << 0 << 10000LL << 10000;
+}
+
+void EngineTest::longLimitsDoNotWrap() {
+    // Qt 6.4's timers take an int of milliseconds: a limit beyond it is clamped, never wrapped
+    // to a negative (at once) time-out.
+    QFETCH(double, scale);
+    QFETCH(int, seconds);
+    QFETCH(long long, limitMs);
+    QFETCH(int, timerMs);
+    kx::ProgramEngine::Limits limits;
+    limits.secondsScale = scale;
+    limits.grace = 10000ms;
+    QCOMPARE(kx::replyLimit(seconds, limits).count(), limitMs);
+    QCOMPARE(kx::timerMs(kx::replyLimit(seconds, limits)), timerMs);
+    // The engine with such a limit is still waiting a while later.
+    Bench b;
+    b.answering = false;
+    b.engine.limits = limits;
+    QSignalSpy finished(&b.engine, &kx::ProgramEngine::finished);
+    QVERIFY(b.engine.startRun(program({Long})));
+    QTest::qWait(50);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(b.engine.busy());
+    b.engine.close();
+}
+
+void EngineTest::programFileReadBackShortIsNotRunShort() {
+    // Each pass reads the temporary file back; a read that comes back short would play a
+    // shortened program. The steps sent are those of the text saved.
+    Bench b;
+    b.view.loop = true;
+    int passes = 0;
+    QObject::connect(&b.engine, &kx::ProgramEngine::passStarted, &b.engine, [&](int pass) {
+        passes = pass;
+        if (pass == 1) {
+            // Cut the file in the middle of its second step line, as a short read would.
+            QFile file(b.engine.programFileName());
+            QVERIFY(file.resize(file.size() - 30));
+        }
+        if (pass == 3)
+            b.view.loop = false;
+    });
+    QVERIFY(b.engine.startRun(program({L1, L2})));
+    QCOMPARE(b.waitForEnd(), std::optional<End>(End::Done));
+    QCOMPARE(passes, 3);
+    QCOMPARE(b.sink.sent.size(), 6);
+    QCOMPARE(b.sink.sent.at(3), b.sink.sent.at(1));
+    QCOMPARE(b.sink.sent.at(5), b.sink.sent.at(1));
 }
 
 QTEST_GUILESS_MAIN(EngineTest)

@@ -12,7 +12,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -123,6 +128,14 @@ struct Recorder {
                          [this](const QString &p) { events << QStringLiteral("refused ") + p; });
         QObject::connect(&t, &HidapiTransport::enumerated, &t,
                          [this] { events << QStringLiteral("enumerated"); });
+        QObject::connect(&t, &HidapiTransport::writeFailed, &t,
+                         [this](const QString &p, const QString &reason) {
+                             events << QStringLiteral("write failed %1: %2").arg(p, reason);
+                         });
+        QObject::connect(&t, &HidapiTransport::inputReport, &t,
+                         [this](const QString &, const QByteArray &, quint64 writesBefore) {
+                             marks << writesBefore;
+                         });
     }
     int count(const QString &prefix) const {
         int n = 0;
@@ -132,7 +145,77 @@ struct Recorder {
     }
     QStringList events;
     QList<QByteArray> inputs;
+    QList<quint64> marks; // each input's count of the writes that went out before it
     QStringList diagnostics;
+};
+
+// Faults between the transport and the system: the next write results, opens that fail, a
+// listing that fails or takes long, a write that hangs until released.
+class Faults final : public kx::HidapiFaults {
+public:
+    std::optional<WriteResult> write(const std::string &, const QByteArray &) override {
+        std::unique_lock guard(lock);
+        if (wedge) {
+            wedged = true;
+            changed.notify_all();
+            changed.wait(guard, [&] { return !wedge; });
+            return WriteResult{-1, ETIMEDOUT};
+        }
+        if (writes.empty())
+            return std::nullopt;
+        const WriteResult r = writes.front();
+        writes.pop_front();
+        return r;
+    }
+    int openError(const std::string &) override {
+        std::lock_guard guard(lock);
+        if (openFailures <= 0)
+            return 0;
+        --openFailures;
+        return openErrno;
+    }
+    bool listingFails() override {
+        int delay;
+        {
+            std::lock_guard guard(lock);
+            delay = listingDelayMs;
+            listingDelayMs = 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        std::lock_guard guard(lock);
+        ++listings;
+        if (listingFailures <= 0)
+            return false;
+        --listingFailures;
+        return true;
+    }
+    void workerEnded(const std::string &) override {
+        std::lock_guard guard(lock);
+        ++ended;
+        changed.notify_all();
+    }
+    template <class F> auto with(F f) {
+        std::lock_guard guard(lock);
+        return f();
+    }
+    // Waits until pred() holds, at most ms; false if it did not.
+    template <class P> bool waitFor(P pred, int ms) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(ms), pred);
+    }
+    void release() {
+        std::lock_guard guard(lock);
+        wedge = false;
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<WriteResult> writes;
+    bool wedge = false, wedged = false;
+    int openFailures = 0, openErrno = EBUSY;
+    int listingFailures = 0, listingDelayMs = 0, listings = 0;
+    int ended = 0;
 };
 
 HidapiTransport::Options fast(HidapiTransport::Watch watch = HidapiTransport::Watch::Automatic) {
@@ -168,6 +251,17 @@ private slots:
     void vanishingRightAfterPlug();
     void stopWithOpenDevicesLeavesNoThread();
     void inaccessibleNodeIsDiagnosedNotAnnounced();
+
+    void failedWritesAreTold_data();
+    void failedWritesAreTold();
+    void repliesAreCountedAgainstTheWrites();
+    void openFailureIsToldOnceAndTriedAgain_data();
+    void openFailureIsToldOnceAndTriedAgain();
+    void refusedNodeIsTriedAgain();
+    void failedListingIsNoRemoval_data();
+    void failedListingIsNoRemoval();
+    void listingDoesNotHoldUpTheGuiThread();
+    void stopDoesNotWaitForAWedgedWrite();
 };
 
 void TestHidapiTransport::initTestCase() {
@@ -508,6 +602,263 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QCOMPARE(r.count(QStringLiteral("refused")), 1);
     t.stop();
     QCOMPARE(t.workerCount(), 0);
+}
+
+void TestHidapiTransport::failedWritesAreTold_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason"); // empty: the write goes out after all
+    QTest::newRow("I/O error") << -1 << EIO << "Input/output error";
+    QTest::newRow("broken pipe") << -1 << EPIPE << "Broken pipe";
+    QTest::newRow("timed out") << -1 << ETIMEDOUT << "Connection timed out";
+    QTest::newRow("short count") << 5 << 0 << "only 5 of the report's 9 bytes were written";
+    QTest::newRow("nothing written") << 0 << 0 << "only 0 of the report's 9 bytes were written";
+    QTest::newRow("interrupted, then written") << -1 << EINTR << QString();
+}
+
+void TestHidapiTransport::failedWritesAreTold() {
+    // A write that fails is told with the system's reason; the device stays open and the next
+    // report goes out. One interrupted by a signal is made again.
+    QFETCH(int, result);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    auto faults = std::make_shared<Faults>();
+    faults->writes.push_back({result, error});
+    HidapiTransport::Options o = fast();
+    o.faults = faults;
+    HidapiTransport t(o);
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    // Only whole reports are taken.
+    QVERIFY(!t.write(node, QByteArray(8, '\0')));
+    QVERIFY(!t.write(node, QByteArray(64, '\0')));
+    QVERIFY(t.write(node, frame({6, 0x11, 0, 0, 0, 0, 0, 0})));
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 1, 3000);
+        QCOMPARE(sim.reports().first(), QStringLiteral("06 11 00 00 00 00 00 00"));
+        QTest::qWait(100);
+        QCOMPARE(r.count(QStringLiteral("write failed")), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("write failed")), 1, 3000);
+        QCOMPARE(r.events.last(), QStringLiteral("write failed %1: %2").arg(node, reason));
+        QVERIFY(sim.reports().isEmpty()); // the fault took the write's place
+    }
+    // Still open: no removal, and the next report goes out.
+    QVERIFY(t.write(node, frame({6, 0x22, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), reason.isEmpty() ? 2 : 1, 3000);
+    QCOMPARE(sim.reports().last(), QStringLiteral("06 22 00 00 00 00 00 00"));
+    QCOMPARE(r.count(QStringLiteral("removed")), 0);
+    QCOMPARE(t.openPaths(), QStringList{node});
+}
+
+void TestHidapiTransport::repliesAreCountedAgainstTheWrites() {
+    // Each input report carries how many reports had gone out before it came: a reply to the
+    // first report came after one, a reply to the third after three.
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--time-scale", "0"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    HidapiTransport t(fast());
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    QVERIFY(t.write(node, frame({5, 0, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(r.marks.size(), 1, 3000);
+    QVERIFY(t.write(node, frame({0x0F, 0, 0, 0, 0, 0, 0, 0}))); // no reply
+    QVERIFY(t.write(node, frame({5, 0, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(r.marks.size(), 2, 3000);
+    QCOMPARE(r.marks, (QList<quint64>{1, 3}));
+}
+
+void TestHidapiTransport::openFailureIsToldOnceAndTriedAgain_data() {
+    QTest::addColumn<HidapiTransport::Watch>("watch");
+    QTest::newRow("monitor: at the next event") << HidapiTransport::Watch::Automatic;
+    QTest::newRow("polling: at the next listing") << HidapiTransport::Watch::Polling;
+}
+
+void TestHidapiTransport::openFailureIsToldOnceAndTriedAgain() {
+    // A node that is there but cannot be opened (busy) is not gone: the operator is told once,
+    // with the node and the reason, and it is opened at a later try without a replug.
+    QFETCH(HidapiTransport::Watch, watch);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    auto faults = std::make_shared<Faults>();
+    HidapiTransport::Options o = fast(watch);
+    o.faults = faults;
+    o.openAttemptsMs = {0, 50};
+    faults->openFailures = 2 * int(o.openAttemptsMs.size()); // two workers' attempts
+    HidapiTransport t(o);
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 3000);
+    QVERIFY2(r.diagnostics.first().contains(node), qPrintable(r.diagnostics.first()));
+    QVERIFY2(r.diagnostics.first().contains(QLatin1String("Device or resource busy")),
+             qPrintable(r.diagnostics.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(r.events.contains(QStringLiteral("enumerated")), 3000);
+    QCOMPARE(r.count(QStringLiteral("arrived")), 0);
+    QCOMPARE(r.count(QStringLiteral("refused")), 0);
+    std::unique_ptr<Sim> other;
+    for (int round = 0; round < 2; ++round) {
+        if (watch == HidapiTransport::Watch::Automatic) {
+            // Another device's arrival is the event that has the failed node tried again.
+            other = std::make_unique<Sim>(QStringList{"--no-answer"});
+            QVERIFY(!other->waitForNode().isEmpty());
+        }
+        if (round == 0) {
+            // The second try fails too: not told again.
+            QTRY_COMPARE_WITH_TIMEOUT(faults->with([&] { return faults->openFailures; }), 0, 3000);
+            QTest::qWait(200);
+            QCOMPARE(r.diagnostics.size(), 1);
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived ") + node), 1, 3000);
+    QCOMPARE(r.diagnostics.size(), 1);
+    QVERIFY(t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 1, 3000);
+}
+
+void TestHidapiTransport::refusedNodeIsTriedAgain() {
+    // A refused node is tried again at later listings: once the access is fixed (a udev rule
+    // and a trigger) it opens without a replug, and the refusal was told once.
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    auto faults = std::make_shared<Faults>();
+    HidapiTransport::Options o = fast(HidapiTransport::Watch::Polling);
+    o.faults = faults;
+    o.openAttemptsMs = {0, 50};
+    faults->openErrno = EACCES;
+    faults->openFailures = 1000; // until the rule is fixed
+    HidapiTransport t(o);
+    Recorder r(t);
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 3000);
+    QVERIFY(r.diagnostics.first().contains(QLatin1String("udevadm trigger")));
+    QTest::qWait(1000); // a few listings, each trying the node again
+    QVERIFY(faults->with([&] { return faults->openFailures; }) <= 1000 - 2 * 2);
+    QCOMPARE(r.count(QStringLiteral("refused ")), 1);
+    QCOMPARE(r.diagnostics.size(), 1);
+    faults->with([&] { return faults->openFailures = 0; }); // the rule is fixed
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived ") + node), 1, 3000);
+    QCOMPARE(t.openPaths(), QStringList{node});
+}
+
+void TestHidapiTransport::failedListingIsNoRemoval_data() {
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("while a device is open") << false;
+    QTest::newRow("the first listing") << true;
+}
+
+void TestHidapiTransport::failedListingIsNoRemoval() {
+    // hidapi gives no list both for "none" and for a failure; a failure removes nothing, is
+    // said once, and the listing is tried again.
+    QFETCH(bool, atStart);
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    auto faults = std::make_shared<Faults>();
+    HidapiTransport::Options o = fast(HidapiTransport::Watch::Polling);
+    o.faults = faults;
+    if (atStart)
+        faults->listingFailures = 2;
+    HidapiTransport t(o);
+    Recorder r(t);
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(r.events.contains(QStringLiteral("enumerated")), 3000);
+    if (!atStart) {
+        QCOMPARE(r.count(QStringLiteral("arrived ") + node), 1);
+        faults->with([&] { return faults->listingFailures = 3; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(faults->with([&] { return faults->listingFailures; }), 0, 3000);
+    QCOMPARE(r.count(QStringLiteral("removed")), 0);
+    QCOMPARE(r.diagnostics.size(), 1);
+    QVERIFY2(r.diagnostics.first().contains(QLatin1String("could not be read")),
+             qPrintable(r.diagnostics.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived ") + node), 1, 3000);
+    QTest::qWait(400); // listings that work again change nothing
+    QCOMPARE(r.count(QStringLiteral("arrived")), 1);
+    QCOMPARE(r.count(QStringLiteral("removed")), 0);
+    QVERIFY(t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 1, 3000);
+}
+
+void TestHidapiTransport::listingDoesNotHoldUpTheGuiThread() {
+    // The listing of the devices runs beside the GUI thread: a listing that takes 600 ms
+    // leaves start() and the event loop free.
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    QVERIFY(!sim.waitForNode().isEmpty());
+    auto faults = std::make_shared<Faults>();
+    faults->listingDelayMs = 600;
+    HidapiTransport::Options o = fast();
+    o.faults = faults;
+    HidapiTransport t(o);
+    Recorder r(t);
+    int ticks = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(20);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start();
+    QElapsedTimer clock;
+    clock.start();
+    t.start();
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QSignalSpy enumerated(&t, &HidapiTransport::enumerated);
+    QVERIFY(enumerated.wait(5000));
+    QVERIFY(clock.elapsed() >= 600);
+    QVERIFY2(ticks >= 10,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(clock.elapsed())));
+    QCOMPARE(r.count(QStringLiteral("arrived")), 1);
+}
+
+void TestHidapiTransport::stopDoesNotWaitForAWedgedWrite() {
+    // A write to a wedged device can block for the USB time-out. stop() waits a bounded time
+    // for the worker, leaves it behind, and the worker, once its write returns, writes none of
+    // the reports queued behind it and touches nothing of the transport, gone by then.
+    if (geteuid() != 0)
+        QSKIP("needs root to create uhid devices");
+    Sim sim(QStringList{"--no-answer"});
+    const QString node = sim.waitForNode();
+    QVERIFY(!node.isEmpty());
+    auto faults = std::make_shared<Faults>();
+    faults->wedge = true;
+    HidapiTransport::Options o = fast();
+    o.faults = faults;
+    o.stopWaitMs = 300;
+    auto t = std::make_unique<HidapiTransport>(o);
+    Recorder r(*t);
+    t->start();
+    QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(t->write(node, frame({2, i, 0, 0, 0, 0, 0, 0})));
+    QVERIFY(faults->waitFor([&] { return faults->wedged; }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    t->stop();
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms >= 250 && ms < 1000, qPrintable(QStringLiteral("stop() took %1 ms").arg(ms)));
+    QCOMPARE(t->workerCount(), 0);
+    QCOMPARE(t->abandonedWorkers(), 1);
+    t.reset();
+    faults->release();
+    QVERIFY(faults->waitFor([&] { return faults->ended == 1; }, 3000));
+    QTest::qWait(200);
+    QVERIFY(sim.reports().isEmpty()); // the two behind the wedged one were not written
 }
 
 QTEST_GUILESS_MAIN(TestHidapiTransport)

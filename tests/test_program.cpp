@@ -852,7 +852,9 @@ void ProgramTest::dialogsAndCancel() {
     QCOMPARE(out.dialog.defaultSuffix, QString());
     QCOMPARE(out.dialog.fileName, QString());
     QCOMPARE(out.dialog.mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QVERIFY(f.CommonDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    // The desktop's chooser is not kept out; offscreen there is none, and Qt's own is shown.
+    QVERIFY(!f.CommonDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(f.CommonDialog1->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")));
     QCOMPARE(out.box.count, 0);
     QCOMPARE(kx::textOf(f.prg), program);
     QCOMPARE(f.ln, counter);

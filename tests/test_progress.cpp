@@ -10,6 +10,7 @@
 #include "support/programs.h"
 #include "support/rig.h"
 #include "window/launcher_progress.h"
+#include "window/paint_pacer.h"
 #include "window/program_timeline.h"
 #include "window/run_monitor.h"
 #include "window/run_status_bar.h"
@@ -86,9 +87,58 @@ struct ProgressRig : Rig {
             form->Command6->click();
         return waitForCommandEnd(30000);
     }
+    // Plays the command on a controller that answers only when told: at every report, once
+    // the status bar's text starts with shownFor(step, pass), look(step, pass) is called and
+    // the report is answered. The views show a step at most a frame after its report; a run
+    // made with a large time scale holds the countdown still meanwhile. True when the command
+    // ended; a view that never shows its step fails the test at once.
+    bool stepThrough(bool upload, const std::function<QString(int, int)> &shownFor,
+                     const std::function<void(int, int)> &look) {
+        transport->model(device)->setAnswering(false);
+        kxtest::Answers check(false);
+        check.on(QStringLiteral("sendCheck"), kxtest::press(QStringLiteral("sendAnyway")));
+        if (upload)
+            form->ucf->trigger();
+        else
+            form->Command6->click();
+        QSignalSpy changed(bar, &kx::RunStatusBar::changed);
+        while (engine().busy()) {
+            const int step = engine().currentStep(), pass = engine().pass();
+            const QString want = shownFor(step, pass);
+            while (!bar->text().startsWith(want)) {
+                if (!changed.wait(5000)) {
+                    qWarning("step %d of pass %d: the status bar shows \"%s\", not \"%s...\"", step,
+                             pass, qPrintable(bar->text()), qPrintable(want));
+                    return false;
+                }
+            }
+            look(step, pass);
+            // Answered; the next report, or the end, follows from the event loop.
+            QEventLoop next;
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &next, &QEventLoop::quit);
+            QObject::connect(&engine(), &kx::ProgramEngine::stepSent, &next, &QEventLoop::quit);
+            QObject::connect(&engine(), &kx::ProgramEngine::finished, &next, &QEventLoop::quit);
+            reply(upload ? (step == 0 ? 5 : 1) : 3);
+            limit.start(5000);
+            next.exec();
+            if (!limit.isActive()) {
+                qWarning("step %d of pass %d: nothing followed its reply", step, pass);
+                return false;
+            }
+        }
+        return true;
+    }
     kx::RunMonitor *monitor = nullptr;
     kx::RunStatusBar *bar = nullptr;
 };
+
+// "Step 2 of 3", with "· pass 2" while looping: how the status bar's text starts for a step.
+QString runStepStart(int step, int steps, int pass, bool loop) {
+    const QString text = QStringLiteral("Step %1 of %2").arg(step).arg(steps);
+    return loop ? text + QStringLiteral(" · pass %1").arg(pass) : text;
+}
 
 // The "m:ss" seconds of "<h:mm:ss> left in <what>" in a status text; -1 when it is not there.
 qint64 secondsLeftIn(const QString &text, const QString &what) {
@@ -140,6 +190,8 @@ private slots:
     void timelineFollowsTheBox();
     void timelineMarkerDuringRun();
     void timelineOpenedDuringRun();
+    void aStepShownLooksAtNoOtherStep();
+    void aFastRunIsShownOncePerFrame();
     void closingTheWindowEndsWithTheTimelineOpen();
     void launcherWithoutBus();
     void launcherOnPrivateBus();
@@ -260,7 +312,9 @@ void ProgressTest::runStatusAtChosenSteps() {
     QFETCH(QString, text);
     QFETCH(int, progress);
     QFETCH(double, marker);
-    ProgressRig rig;
+    // The controller's seconds last a thousand times longer than the test's: the countdown
+    // holds still while the test looks.
+    ProgressRig rig(1000.0);
     rig.setProgram(program(steps));
     rig.form->lp->setChecked(loop);
     kx::ProgramTimeline *timeline = rig.monitor->timelineWindow()->timeline();
@@ -273,20 +327,25 @@ void ProgressTest::runStatusAtChosenSteps() {
     std::optional<Shown> seen;
     std::optional<double> seenMarker;
     bool launcherShown = false;
-    // Connected after the status bar's monitor: it has shown the step already.
-    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
-                     [&](int s, int, int p, int) {
-                         if (s != step || p != pass)
-                             return;
-                         seen = rig.shown();
-                         seenMarker = timeline->marker();
-                         launcherShown = rig.monitor->launcher().visible();
-                     });
-    QVERIFY(rig.run());
+    const int stepCount = int(std::count_if(steps.begin(), steps.end(), [](const QString &l) {
+        return l.count(QLatin1Char(':')) >= 5;
+    }));
+    QVERIFY(rig.stepThrough(
+        false, [&](int s, int p) { return runStepStart(s, stepCount, p, loop); },
+        [&](int s, int p) {
+            if (s != step || p != pass)
+                return;
+            seen = rig.shown();
+            seenMarker = timeline->marker();
+            launcherShown = rig.monitor->launcher().visible();
+        }));
     QVERIFY(seen);
     QCOMPARE(seen->text, text);
     QCOMPARE(seen->progress, progress);
-    QCOMPARE(seenMarker, marker);
+    // Shown a moment after the report went out: a millionth of a second of the step's may
+    // have passed.
+    QVERIFY(seenMarker);
+    QVERIFY2(std::abs(*seenMarker - marker) < 1e-3, qPrintable(QString::number(*seenMarker)));
     QVERIFY(launcherShown);
     QCOMPARE(rig.engine().pass(), loop ? 3 : 1);
 }
@@ -486,15 +545,20 @@ void ProgressTest::howACommandEnded() {
 
 void ProgressTest::uploadProgress() {
     ProgressRig rig;
+    rig.form->replyLimits.grace = std::chrono::seconds(30); // the test answers each report
     rig.setProgram(program({L1, "note", L2, L3, L1}));
     QStringList seen;
-    auto record = [&] {
-        seen
-            << QStringLiteral("%1 | %2").arg(rig.bar->text()).arg(rig.bar->progress().value_or(-1));
-    };
-    QObject::connect(&rig.engine(), &kx::ProgramEngine::setUpSent, rig.form.get(), record);
-    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(), record);
-    QVERIFY(rig.run(true));
+    QVERIFY(rig.stepThrough(
+        true,
+        [](int step, int) {
+            return step == 0 ? QStringLiteral("Setting up")
+                             : QStringLiteral("Storing step %1 ").arg(step);
+        },
+        [&](int, int) {
+            seen << QStringLiteral("%1 | %2")
+                        .arg(rig.bar->text())
+                        .arg(rig.bar->progress().value_or(-1));
+        }));
     QCOMPARE(seen, QStringList({"Setting up the controller | 0", "Storing step 1 of 4 | 0",
                                 "Storing step 2 of 4 | 250", "Storing step 3 of 4 | 500",
                                 "Storing step 4 of 4 | 750"}));
@@ -667,7 +731,7 @@ void ProgressTest::timelineFollowsTheBox() {
 }
 
 void ProgressTest::timelineMarkerDuringRun() {
-    ProgressRig rig;
+    ProgressRig rig(1000.0); // the countdown holds still while the test looks
     rig.setProgram(program({L1, L2, L3}));
     rig.form->lp->setChecked(true);
     rig.monitor->timelineAction()->trigger();
@@ -681,25 +745,28 @@ void ProgressTest::timelineMarkerDuringRun() {
         QColor atMarker, beforeMarker, playing, notPlaying;
     };
     QMap<int, Seen> seen; // by step, in the second pass
-    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
-                     [&](int s, int, int p, int) {
-                         if (p != 2)
-                             return;
-                         if (s == 3)
-                             rig.form->lp->setChecked(false);
-                         const TL::Geometry g = timeline->plotGeometry();
-                         const Picture pic(timeline);
-                         // Channel 2 is off in step 2: its lane shows the shading.
-                         const double y = g.lanes[TL::Channel1Lane + 1].center().y();
-                         const double x = g.x(timeline->marker().value_or(-1));
-                         seen[s] = {timeline->marker(), pic.at(x + 0.5, y), pic.at(x - 4.5, y),
-                                    pic.at(g.x(12) + 0.5, y), pic.at(g.x(40) + 0.5, y)};
-                     });
-    QVERIFY(rig.run());
+    QVERIFY(rig.stepThrough(
+        false, [](int s, int p) { return runStepStart(s, 3, p, true); },
+        [&](int s, int p) {
+            if (p != 2)
+                return;
+            if (s == 3)
+                rig.form->lp->setChecked(false);
+            const TL::Geometry g = timeline->plotGeometry();
+            const Picture pic(timeline);
+            // Channel 2 is off in step 2: its lane shows the shading.
+            const double y = g.lanes[TL::Channel1Lane + 1].center().y();
+            const double x = g.x(timeline->marker().value_or(-1));
+            seen[s] = {timeline->marker(), pic.at(x + 0.5, y), pic.at(x - 4.5, y),
+                       pic.at(g.x(12) + 0.5, y), pic.at(g.x(40) + 0.5, y)};
+        }));
     QCOMPARE(seen.keys(), QList<int>({1, 2, 3}));
-    QCOMPARE(seen[1].marker, 0.0);
-    QCOMPARE(seen[2].marker, 10.0);
-    QCOMPARE(seen[3].marker, 15.0);
+    const double markers[] = {0.0, 10.0, 15.0};
+    for (int s : {1, 2, 3}) {
+        QVERIFY(seen[s].marker);
+        QVERIFY2(std::abs(*seen[s].marker - markers[s - 1]) < 1e-3,
+                 qPrintable(QString::number(*seen[s].marker)));
+    }
     for (int s : {1, 2, 3})
         QCOMPARE(seen[s].atMarker, TL::markerColor());
     QVERIFY(seen[2].beforeMarker != TL::markerColor());
@@ -733,6 +800,100 @@ void ProgressTest::timelineOpenedDuringRun() {
     QCOMPARE(segments, 3);
     QVERIFY(marker);
     QVERIFY2(*marker >= 10 && *marker <= 15, qPrintable(QString::number(*marker)));
+}
+
+void ProgressTest::aStepShownLooksAtNoOtherStep() {
+    // A run of 10,000 steps in the window, its status bar, launcher and open timeline following
+    // it on a controller that answers at once: from one step's report to the next, nothing
+    // decodes, adds up or lays out more than a few steps. The pass is looked at as it starts.
+    constexpr int Steps = 10000;
+    ProgressRig rig(0.0);
+    QStringList lines;
+    for (int i = 0; i < Steps; ++i)
+        lines << (i % 3 == 0 ? L1 : i % 3 == 1 ? L2 : L3);
+    rig.setProgram(program(lines));
+    rig.monitor->timelineAction()->trigger();
+    quint64 last = 0;
+    quint64 most = 0;
+    int mostAt = 0, sent = 0;
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&](int step, int, int, int) {
+                         ++sent;
+                         const quint64 now = kx::stepsLookedAt();
+                         if (step > 1 && now - last > most) {
+                             most = now - last;
+                             mostAt = step;
+                         }
+                         last = now;
+                         // Seen once is enough: the rest of such a run would take minutes.
+                         if (most > 4)
+                             rig.form->stp->click();
+                     });
+    QVERIFY(rig.run());
+    QVERIFY2(most <= 4, qPrintable(QStringLiteral("%1 steps looked at before the report of step %2")
+                                       .arg(most)
+                                       .arg(mostAt)));
+    QCOMPARE(sent, Steps);
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 10000 steps"));
+}
+
+void ProgressTest::aFastRunIsShownOncePerFrame() {
+    // 2,000 steps on a controller that answers at once come far faster than a screen shows
+    // them: the status bar and the timeline's marker change at most once a frame, and the
+    // last state of the run is shown all the same.
+    constexpr int Steps = 2000;
+    ProgressRig rig(0.0);
+    QStringList lines;
+    for (int i = 0; i < Steps; ++i)
+        lines << (i % 2 ? L1 : L2);
+    rig.setProgram(program(lines));
+    rig.monitor->timelineAction()->trigger();
+    kx::ProgramTimeline *timeline = rig.monitor->timelineWindow()->timeline();
+    int changes = 0, markerMoves = 0, sent = 0;
+    std::optional<double> lastMarker;
+    QString lastShown;
+    QObject::connect(rig.bar, &kx::RunStatusBar::changed, rig.form.get(), [&] {
+        if (!rig.engine().busy())
+            return;
+        ++changes;
+        lastShown = rig.bar->text();
+        // The marker moved with the status bar's last change, if at all.
+        if (timeline->marker() != lastMarker)
+            ++markerMoves;
+        lastMarker = timeline->marker();
+    });
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(), [&] { ++sent; });
+    // The last step is held until the test has seen the run up to there: the controller
+    // answers the report before it, and then no more.
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(), [&](int s) {
+        if (s == Steps - 1)
+            rig.transport->model(rig.device)->setAnswering(false);
+    });
+    QElapsedTimer took;
+    took.start();
+    kxtest::Answers check(false);
+    check.on(QStringLiteral("sendCheck"), kxtest::press(QStringLiteral("sendAnyway")));
+    rig.form->Command6->click();
+    QSignalSpy changed(rig.bar, &kx::RunStatusBar::changed);
+    while (!lastShown.startsWith(QStringLiteral("Step %1 of %1").arg(Steps)))
+        QVERIFY2(changed.wait(5000), qPrintable(rig.bar->text()));
+    const qint64 ms = took.elapsed();
+    QCOMPARE(sent, Steps);
+    const auto frame = rig.form->paintPacer().refreshInterval().count();
+    const qint64 most = ms / frame + 3;
+    QVERIFY2(
+        changes <= most,
+        qPrintable(QStringLiteral("%1 changes of the status bar in %2 ms").arg(changes).arg(ms)));
+    QVERIFY2(markerMoves <= most, qPrintable(QString::number(markerMoves)));
+    QVERIFY(changes >= 2); // the first step and the last
+    QVERIFY(timeline->marker());
+    double before = 0; // the steps before the last: 5 s and 10 s in turn
+    for (int i = 0; i < Steps - 1; ++i)
+        before += i % 2 ? 10 : 5;
+    QCOMPARE(*timeline->marker(), before);
+    rig.reply(3);
+    QVERIFY(rig.waitForCommandEnd(5000));
+    QCOMPARE(rig.bar->text(), QStringLiteral("Run done: 2000 steps"));
 }
 
 void ProgressTest::closingTheWindowEndsWithTheTimelineOpen() {

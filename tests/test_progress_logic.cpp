@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 using End = kx::ProgramEngine::End;
 using Kind = kx::ProgramEngine::Kind;
@@ -24,22 +26,26 @@ using kxtest::L3;
 using kxtest::program;
 
 // An engine whose controller answers every report at once; it records the fields of every Run
-// Step report it is sent.
+// Step report it is sent, and plays passes passes.
 struct Recorder : kx::ReportSink, kx::EngineView {
+    explicit Recorder(int passes = 1) : passes(passes) {}
+    int passes;
     kx::ReportBuffer outbuf{};
     QList<QList<int>> reports; // power, seconds, direction, frequency, mask
     kx::ProgramEngine engine{outbuf, *this, *this};
-    void send(const kx::ReportBuffer &b) override {
+    std::uint64_t send(const kx::ReportBuffer &b) override {
         if (b[1] == 3)
             reports.append({b[2], b[3], b[4], b[6], b[7]});
         const std::uint8_t code = b[1];
         QTimer::singleShot(0, &engine, [this, code] { engine.replyArrived(code); });
+        return ++sent;
     }
+    std::uint64_t sent = 0;
     void clearProgram() override {}
     void showTakenLine(const QString &) override {}
     void restoreProgram(const QString &) override {}
     void clearStatus() override {}
-    bool loopChecked() const override { return false; }
+    bool loopChecked() const override { return engine.pass() < passes; }
     bool stopRequested() const override { return false; }
 };
 
@@ -52,6 +58,9 @@ private slots:
     void totals();
     void stepsAreWhatTheRunSends_data();
     void stepsAreWhatTheRunSends();
+    void passSumsFollowTheReports_data();
+    void passSumsFollowTheReports();
+    void aStepLooksAtItsOwnLineOnly();
     void durationText_data();
     void durationText();
     void timeLeft_data();
@@ -133,6 +142,111 @@ void ProgressLogicTest::stepsAreWhatTheRunSends() {
     QCOMPARE(rec.engine.stepCount(), steps.size());
 }
 
+void ProgressLogicTest::passSumsFollowTheReports_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("one pass") << program({L1, "note", L2, L3}) << 1;
+    QTest::newRow("fields that cannot be sent keep the byte before")
+        << program({"001 : 9 : 300 : 1 : 30 : 0110", L2, "003 : 1 : -4 : 0 : 20 : 1", L3}) << 1;
+    // The first step's time cannot be sent: in the second pass it is the last step's 45 s,
+    // not the 7 s the report before the run left.
+    QTest::newRow("a loop whose passes differ")
+        << program({"001 : 1 : 999 : 0 : 20 : 1111", L2, L3}) << 3;
+    QTest::newRow("steps of no seconds") << program({"001:1:0:0:20:1", L1, "003:1:0:0:5:1"}) << 2;
+}
+
+void ProgressLogicTest::passSumsFollowTheReports() {
+    // At every report the engine's sums agree with the reports sent so far in the pass and
+    // with the steps the pass sends in all.
+    QFETCH(QString, text);
+    QFETCH(int, passes);
+    Recorder rec(passes);
+    rec.outbuf = {0, 0, 3, 7, 1, 0, 9, 0, 0};
+    int checked = 0;
+    QList<int> passSeconds;
+    QObject::connect(&rec.engine, &kx::ProgramEngine::passStarted, &rec.engine, [&](int, int) {
+        const kx::StepBytes before{rec.outbuf[2], rec.outbuf[3], rec.outbuf[4], rec.outbuf[6]};
+        const kx::ProgramTotals totals = kx::programTotals(kx::programSteps(text, before));
+        const kx::PassProgress &p = rec.engine.passProgress();
+        QCOMPARE(p.steps, totals.steps);
+        QCOMPARE(p.seconds, totals.seconds);
+        QCOMPARE(p.step, 0);
+        QCOMPARE(kx::timeLeft(p, 0).pass, double(totals.seconds));
+        passSeconds.append(int(totals.seconds));
+    });
+    qint64 behind = 0;
+    QObject::connect(&rec.engine, &kx::ProgramEngine::stepSent, &rec.engine,
+                     [&](int step, int steps, int, int seconds) {
+                         const kx::PassProgress &p = rec.engine.passProgress();
+                         if (step == 1)
+                             behind = 0;
+                         QCOMPARE(p.step, step);
+                         QCOMPARE(p.steps, steps);
+                         QCOMPARE(p.stepSeconds, seconds);
+                         QCOMPARE(p.stepSeconds, rec.reports.last().at(1));
+                         QCOMPARE(p.behind, behind);
+                         const kx::TimeLeft left = kx::timeLeft(p, 0);
+                         QCOMPARE(left.done, double(behind));
+                         QCOMPARE(left.step, double(seconds));
+                         QCOMPARE(left.done + left.pass, double(p.seconds));
+                         behind += seconds;
+                         if (step == steps)
+                             QCOMPARE(behind, p.seconds); // the pass added up to its sum
+                         ++checked;
+                     });
+    QSignalSpy finished(&rec.engine, &kx::ProgramEngine::finished);
+    QVERIFY(rec.engine.startRun(text));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().value<End>(), End::Done);
+    QCOMPARE(rec.engine.pass(), passes);
+    QCOMPARE(checked, rec.reports.size());
+    QCOMPARE(passSeconds.size(), passes);
+    if (QByteArray(QTest::currentDataTag()) == "a loop whose passes differ")
+        QCOMPARE(passSeconds, (QList<int>{7 + 5 + 45, 45 + 5 + 45, 45 + 5 + 45}));
+}
+
+void ProgressLogicTest::aStepLooksAtItsOwnLineOnly() {
+    // A run of 10,000 steps: from one step's report to the next the engine decodes the line it
+    // sends and looks at no other step; a pass is added up once, as it starts. Summing the pass
+    // again at every step would look at 10,000 steps a step.
+    constexpr int Steps = 10000;
+    QStringList lines;
+    for (int i = 0; i < Steps; ++i)
+        lines << (i % 3 == 0 ? L1 : i % 3 == 1 ? L2 : L3);
+    const QString text = program(lines);
+    Recorder rec(2);
+    quint64 last = 0;
+    quint64 most = 0;
+    int mostAt = 0;
+    QList<quint64> atPassStart;
+    QObject::connect(&rec.engine, &kx::ProgramEngine::passStarted, &rec.engine,
+                     [&](int, int) { atPassStart.append(kx::stepsLookedAt()); });
+    QObject::connect(&rec.engine, &kx::ProgramEngine::stepSent, &rec.engine,
+                     [&](int step, int, int, int) {
+                         const quint64 now = kx::stepsLookedAt();
+                         if (step > 1 && now - last > most) {
+                             most = now - last;
+                             mostAt = step;
+                         }
+                         last = now;
+                         // Seen once is enough: the rest of such a run would take minutes.
+                         if (most > 1)
+                             rec.engine.close();
+                     });
+    const quint64 before = kx::stepsLookedAt();
+    QSignalSpy finished(&rec.engine, &kx::ProgramEngine::finished);
+    QVERIFY(rec.engine.startRun(text));
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 steps looked at before the report of step %2")
+                                       .arg(most)
+                                       .arg(mostAt)));
+    // In all: each pass's sum and each line's report.
+    const quint64 all = kx::stepsLookedAt() - before;
+    QCOMPARE(rec.reports.size(), 2 * Steps);
+    QVERIFY2(all <= 2 * 2 * (Steps + 2), qPrintable(QString::number(all)));
+    QCOMPARE(atPassStart.size(), 2);
+}
+
 void ProgressLogicTest::durationText_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("text");
@@ -167,6 +281,10 @@ void ProgressLogicTest::timeLeft_data() {
     QTest::newRow("last step half way") << 3 << 22.5 << 22.5 << 22.5 << 37.5;
     QTest::newRow("last step over") << 3 << 50.0 << 0.0 << 0.0 << 60.0;
     QTest::newRow("a clock that went back counts nothing") << 2 << -3.0 << 5.0 << 50.0 << 10.0;
+    QTest::newRow("no reading of the clock counts nothing")
+        << 2 << std::nan("") << 5.0 << 50.0 << 10.0;
+    QTest::newRow("the reply came: the step is over")
+        << 2 << std::numeric_limits<double>::infinity() << 0.0 << 45.0 << 15.0;
     QTest::newRow("a step beyond the pass") << 7 << 0.0 << 0.0 << 0.0 << 60.0;
 }
 
@@ -176,7 +294,14 @@ void ProgressLogicTest::timeLeft() {
     QFETCH(double, stepLeft);
     QFETCH(double, passLeft);
     QFETCH(double, done);
-    const kx::TimeLeft left = kx::timeLeft({10, 5, 45}, step, since);
+    // The sums as a pass of steps of 10, 5 and 45 seconds keeps them, step after step.
+    kx::PassProgress progress;
+    progress.start(3, 60);
+    const int seconds[] = {10, 5, 45};
+    for (int i = 0; i < step; ++i)
+        progress.sent(i < 3 ? seconds[i] : 0);
+    QCOMPARE(progress.step, step);
+    const kx::TimeLeft left = kx::timeLeft(progress, since);
     QCOMPARE(left.step, stepLeft);
     QCOMPARE(left.pass, passLeft);
     QCOMPARE(left.done, done);

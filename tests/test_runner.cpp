@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QtTest>
+#include <cerrno>
 #include <ctime>
 #include <malloc.h>
 #ifdef Q_OS_WIN
@@ -152,6 +153,10 @@ private slots:
     void unplugDuringCommand();
     void unplugOfAnotherController_data();
     void unplugOfAnotherController();
+    void failedWriteEndsTheCommandAtOnce_data();
+    void failedWriteEndsTheCommandAtOnce();
+    void failedWriteOfASingleCommandIsSaid();
+    void replyFromBeforeAStepDoesNotSendTheNextEarly();
     void closeDuringCommand_data();
     void closeDuringCommand();
     void noSecondCommandWhileOneIsInProgress();
@@ -687,6 +692,85 @@ void RunnerTest::unplugDuringCommand() {
     QVERIFY(rig.form->stp->isEnabled()); // the busy look of a detached controller
     QVERIFY(!rig.form->Command6->isEnabled());
     QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::failedWriteEndsTheCommandAtOnce_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("run, I/O error") << int(Command::Run) << EIO << "Input/output error";
+    QTest::newRow("run, broken pipe") << int(Command::Run) << EPIPE << "Broken pipe";
+    QTest::newRow("upload, I/O error") << int(Command::Upload) << EIO << "Input/output error";
+}
+
+void RunnerTest::failedWriteEndsTheCommandAtOnce() {
+    // The second report cannot be written: the operator is told so, with the system's reason,
+    // when the failure is known, not after the step's seconds and the grace as "did not answer".
+    QFETCH(int, command);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    RunnerRig rig;
+    rig.form->replyLimits.grace = std::chrono::milliseconds(5000);
+    const QString text = program({L1, L2, L3});
+    rig.setProgram(text);
+    rig.transport->setFaultPlan(rig.device, kx::FaultPlan().failWrite(2, error));
+    MessageWatch watch;
+    watch.arm();
+    QElapsedTimer clock;
+    clock.start();
+    rig.start(static_cast<Command>(command));
+    QVERIFY(rig.ended);
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(watch.text(),
+             QStringLiteral("The report could not be sent to the controller: %1.").arg(reason));
+    QCOMPARE(rig.sent().size(), 2); // nothing after the report that failed
+    QCOMPARE(rig.programText(), text);
+    QCOMPARE(rig.form->cstat, 1); // still attached: the idle look, ready for another try
+    QVERIFY(rig.idle());
+    QVERIFY(!QFileInfo::exists(rig.fileName));
+}
+
+void RunnerTest::failedWriteOfASingleCommandIsSaid() {
+    // Set RunTime waits for nothing, but its report that could not be written is said.
+    RunnerRig rig;
+    rig.transport->setFaultPlan(rig.device, kx::FaultPlan().failWrite(1, EIO));
+    MessageBoxCatcher boxes;
+    rig.form->Command5->click();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts.first(),
+             QStringLiteral("The report could not be sent to the controller: Input/output error."));
+    QVERIFY(rig.idle());
+}
+
+void RunnerTest::replyFromBeforeAStepDoesNotSendTheNextEarly() {
+    // A Run Step reply already waiting when Run File is clicked (the answer to a step the
+    // controller was still running), and a late second copy of step 1's reply that arrives just
+    // before step 2 goes out: neither answers the step after it. Each step goes out only once
+    // the controller has answered the one before, after its seconds.
+    Rig rig(true, true, 0.002);
+    rig.form->replyLimits.secondsScale = 0.002;
+    rig.form->replyLimits.grace = std::chrono::milliseconds(2000);
+    kx::setTextOf(rig.form->prg, program({L1, L3}));
+    rig.transport->setFaultPlan(rig.device, kx::FaultPlan().late(1));
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> sentAt;
+    QObject::connect(rig.transport, &kx::EmulatedTransport::frameWritten, rig.form.get(),
+                     [&] { sentAt << clock.elapsed(); });
+    QByteArray stale(8, '\0');
+    stale[0] = 3;
+    rig.transport->arriveNow(rig.device, stale); // its notification is handled after the click
+    rig.form->Command6->click();
+    QVERIFY(rig.waitForCommandEnd(10000));
+    const qint64 endedAt = clock.elapsed();
+    QCOMPARE(hexList(rig.frames()),
+             (QStringList{"00 03 01 0A 00 64 14 1F 00", "00 03 04 2D 00 64 28 11 00"}));
+    QCOMPARE(rig.transport->appliedFaults(rig.device).size(), std::size_t(1)); // the late copy
+    // 10 s and 45 s on a clock scaled by 0.002: 20 ms and 90 ms at the least.
+    QCOMPARE(sentAt.size(), 2);
+    QVERIFY2(sentAt[1] - sentAt[0] >= 20, qPrintable(QString::number(sentAt[1] - sentAt[0])));
+    QVERIFY2(endedAt - sentAt[1] >= 90, qPrintable(QString::number(endedAt - sentAt[1])));
+    QVERIFY(rig.idle());
 }
 
 void RunnerTest::unplugOfAnotherController_data() {

@@ -120,6 +120,7 @@ private slots:
     void boxTextRoundTrip_data();
     void boxTextRoundTrip();
     void fileDialogIsMadeOnFirstUse();
+    void statusBarSaysWhatToDoWithoutAController();
 
     void settingsDisplays_data();
     void settingsDisplays();
@@ -666,8 +667,39 @@ void ShellTest::fileDialogIsMadeOnFirstUse() {
     QVERIFY(dialog);
     QCOMPARE(f.findChild<QFileDialog *>(QStringLiteral("CommonDialog1")), dialog);
     QCOMPARE(dialog->parent(), &f);
-    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    // Not forced to be Qt's own: the desktop's chooser is used where the platform has one.
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
     QCOMPARE(static_cast<QFileDialog *>(f.CommonDialog1), dialog); // made once
+}
+
+void ShellTest::statusBarSaysWhatToDoWithoutAController() {
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto *hint = f.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QLatin1String("--simulate")) &&
+                 hint->text().contains(QLatin1String("<a href=\"access\">Controller access</a>")),
+             qPrintable(hint->text()));
+    // The status box keeps its own words, and the window its size.
+    QCOMPARE(kx::textOf(f.dsp), QStringLiteral(" USB Controller Disconnected\r\n"));
+    QCOMPARE(f.width(), 725);
+    // The link opens Help -> Controller access.
+    emit hint->linkActivated(QStringLiteral("access"));
+    auto *access = f.findChild<QDialog *>(QStringLiteral("accessWindow"));
+    QVERIFY(access);
+    QVERIFY(access->isVisible());
+    access->close();
+
+    // Gone while a controller is plugged in, back once it has left.
+    rig.device = rig.transport->plug();
+    rig.waitForIdle();
+    QVERIFY(!hint->isVisible());
+    rig.transport->unplug(rig.device);
+    QTRY_COMPARE(f.cstat, std::int16_t(0));
+    QVERIFY(hint->isVisible());
 }
 
 void ShellTest::settingsDisplays_data() {

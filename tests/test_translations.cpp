@@ -99,7 +99,24 @@ private slots:
     void windowFollowsTheDesktopLanguage();
     void everyWindowTextIsTranslated();
     void mnemonicsStayApart();
+    void hintWithoutAControllerFitsTheWindow();
 };
+
+void TranslationsTest::hintWithoutAControllerFitsTheWindow() {
+    const QByteArray expect = qgetenv("KX_EXPECT_LANGUAGE");
+    if (expect.isEmpty())
+        QSKIP("run by ctest under LANG=de_DE.UTF-8 and LANG=C (KX_EXPECT_LANGUAGE=de or C)");
+    QCOMPARE(kx::installTranslations(QLocale()), expect == "de");
+    Rig rig(false);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto *hint = f.findChild<QLabel *>(QStringLiteral("controllerHint"));
+    QVERIFY(hint && hint->isVisible());
+    // The status bar's word does not widen the window beyond its designed 725 pixels.
+    QVERIFY2(f.width() == 725,
+             qPrintable(QStringLiteral("%1 px wide with \"%2\"").arg(f.width()).arg(hint->text())));
+}
 
 void TranslationsTest::windowFollowsTheDesktopLanguage() {
     const QByteArray expect = qgetenv("KX_EXPECT_LANGUAGE");
@@ -209,8 +226,8 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
 
     // The command line's help.
     const kx::CommandLine help = kx::readCommandLine({QStringLiteral("kxcontrol"), "--help"});
-    QVERIFY2(help.text.startsWith(german ? QStringLiteral("Aufruf: kxcontrol [Optionen]\n")
-                                         : QStringLiteral("Usage: kxcontrol [options]\n")),
+    QVERIFY2(help.text.startsWith(german ? QStringLiteral("Aufruf: kxcontrol [Optionen] [DATEI]\n")
+                                         : QStringLiteral("Usage: kxcontrol [options] [FILE]\n")),
              qPrintable(help.text));
     // Wrapped for a terminal in either language.
     for (const QString &line : help.text.split(QLatin1Char('\n')))

@@ -4,10 +4,6 @@
 <context>
     <name>CommandLineTexts</name>
     <message>
-        <source>Usage: %1 [options]</source>
-        <translation>Aufruf: %1 [Optionen]</translation>
-    </message>
-    <message>
         <source>Options:</source>
         <translation>Optionen:</translation>
     </message>
@@ -28,12 +24,28 @@
         <translation>Den USB-Controller mit vier Ausgangskanälen (04d8:fef3) testen, programmieren und Programme abspielen.</translation>
     </message>
     <message>
-        <source>Unexpected argument &apos;%1&apos;.</source>
-        <translation>Unerwartetes Argument „%1“.</translation>
-    </message>
-    <message>
         <source>Try &apos;%1 --help&apos; for the options.</source>
         <translation>„%1 --help“ zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options] [FILE]</source>
+        <translation>Aufruf: %1 [Optionen] [DATEI]</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>Argumente:</translation>
+    </message>
+    <message>
+        <source>A program file (.kxc) to open at start, as &quot;Open a KX file&quot; does; the desktop passes it when a program file is opened from the file manager.</source>
+        <translation>Eine Programmdatei (.kxc), die beim Start geöffnet wird, wie „KX-Datei öffnen“ es tut; der Desktop übergibt sie, wenn eine Programmdatei im Dateimanager geöffnet wird.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;: one program file at a time.</source>
+        <translation>Unerwartetes Argument „%1“: nur eine Programmdatei auf einmal.</translation>
+    </message>
+    <message>
+        <source>The program file&apos;s name is empty.</source>
+        <translation>Der Name der Programmdatei ist leer.</translation>
     </message>
 </context>
 <context>
@@ -490,6 +502,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Save with &quot;?&quot;</source>
         <translation>Mit &quot;?&quot; speichern</translation>
     </message>
+    <message>
+        <source>The report could not be sent to the controller: %1.</source>
+        <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -701,6 +717,25 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>%1 ended</source>
         <translation>%1 beendet</translation>
     </message>
+    <message>
+        <source>%1 ended: a report could not be sent to the controller</source>
+        <translation>%1 beendet: ein Befehl konnte nicht an den Controller gesendet werden</translation>
+    </message>
+    <message>
+        <source>%1 ended: %2 could not be sent to the controller</source>
+        <translation>%1 beendet: %2 konnte nicht an den Controller gesendet werden</translation>
+    </message>
+</context>
+<context>
+    <name>kx::ControllerHint</name>
+    <message>
+        <source>Help → Controller access tells how to give this user access to the controller. Started with --simulate, the program runs on a simulated controller instead.</source>
+        <translation>Hilfe → Zugriff auf den Controller sagt, wie dieser Benutzer Zugriff auf den Controller bekommt. Mit --simulate gestartet, läuft das Programm stattdessen mit einem simulierten Controller.</translation>
+    </message>
+    <message>
+        <source>No controller: plug it in, see &lt;a href=&quot;access&quot;&gt;Controller access&lt;/a&gt;, or start with &lt;b&gt;--simulate&lt;/b&gt; to try it out.</source>
+        <translation>Kein Controller: einstecken, &lt;a href=&quot;access&quot;&gt;Zugriff auf den Controller&lt;/a&gt; lesen oder mit &lt;b&gt;--simulate&lt;/b&gt; ausprobieren.</translation>
+    </message>
 </context>
 <context>
     <name>kx::HidapiTransport</name>
@@ -721,6 +756,22 @@ und ziehen den Controller ab und stecken ihn wieder ein.</translation>
 Close the other programs that use the controller, then unplug it and plug it in again.</source>
         <translation>Der Controller steckt an %1, aber Windows hat das Öffnen verweigert: ein anderes Programm belegt ihn womöglich.
 Schließen Sie die anderen Programme, die den Controller verwenden, ziehen Sie ihn dann ab und stecken Sie ihn wieder ein.</translation>
+    </message>
+    <message>
+        <source>only %1 of the report&apos;s %2 bytes were written</source>
+        <translation>nur %1 der %2 Bytes des Befehls wurden geschrieben</translation>
+    </message>
+    <message>
+        <source>The list of USB devices could not be read (%1); it is tried again every %2 seconds.</source>
+        <translation>Die Liste der USB-Geräte konnte nicht gelesen werden (%1); sie wird alle %2 Sekunden erneut versucht.</translation>
+    </message>
+    <message>
+        <source>The controller at %1 could not be opened: %2. It is tried again every %3 seconds and when the devices change.</source>
+        <translation>Der Controller an %1 konnte nicht geöffnet werden: %2. Er wird alle %3 Sekunden und bei jeder Änderung der Geräte erneut versucht.</translation>
+    </message>
+    <message>
+        <source>The controller at %1 could not be opened: %2. It is tried again when the devices change.</source>
+        <translation>Der Controller an %1 konnte nicht geöffnet werden: %2. Er wird bei jeder Änderung der Geräte erneut versucht.</translation>
     </message>
 </context>
 <context>
@@ -744,6 +795,10 @@ Schließen Sie die anderen Programme, die den Controller verwenden, ziehen Sie i
     <message>
         <source>The controller was unplugged.</source>
         <translation>Der Controller wurde abgezogen.</translation>
+    </message>
+    <message>
+        <source>The report could not be sent to the controller: %1.</source>
+        <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
     </message>
 </context>
 <context>
@@ -809,6 +864,130 @@ Schließen Sie die anderen Programme, die den Controller verwenden, ziehen Sie i
     </message>
 </context>
 <context>
+    <name>kx::RunHistoryModel</name>
+    <message>
+        <source>done</source>
+        <translation>fertig</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
+        <source>no reply in time</source>
+        <translation>keine Antwort in der Zeit</translation>
+    </message>
+    <message>
+        <source>controller unplugged</source>
+        <translation>Controller getrennt</translation>
+    </message>
+    <message>
+        <source>ended at once</source>
+        <translation>sofort beendet</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>nicht begonnen</translation>
+    </message>
+    <message>
+        <source>unsaved</source>
+        <translation>nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>run</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Begonnen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Steps</source>
+        <translation>Schritte</translation>
+    </message>
+    <message>
+        <source>Passes</source>
+        <translation>Durchläufe</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>report not sent</source>
+        <translation>Befehl nicht gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunHistoryWindow</name>
+    <message>
+        <source>Run history</source>
+        <translation>Verlauf der Läufe</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Export as CSV…</source>
+        <translation>Als CSV &amp;exportieren…</translation>
+    </message>
+    <message>
+        <source>The run history &quot;%1&quot; cannot be read: %2</source>
+        <translation>Der Verlauf der Läufe „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>One damaged line of &quot;%1&quot; was skipped.</source>
+        <translation>Eine beschädigte Zeile von „%1“ wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines of &quot;%2&quot; were skipped.</source>
+        <translation>%1 beschädigte Zeilen von „%2“ wurden übersprungen.</translation>
+    </message>
+    <message>
+        <source>No run or upload has been recorded yet.</source>
+        <translation>Bisher wurde kein Abspielen und kein Hochladen aufgezeichnet.</translation>
+    </message>
+    <message>
+        <source>Export the run history</source>
+        <translation>Verlauf der Läufe exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Cannot export &quot;%1&quot;:
+%2</source>
+        <translation>Exportieren nicht möglich: „%1“:
+%2</translation>
+    </message>
+</context>
+<context>
     <name>kx::RunMonitor</name>
     <message>
         <source>&amp;View</source>
@@ -831,6 +1010,59 @@ Geändert, seit sie geöffnet oder gespeichert wurde</translation>
     <message>
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
+    <name>kx::WindowRunLog</name>
+    <message>
+        <source>1 step</source>
+        <translation>1 Schritt</translation>
+    </message>
+    <message>
+        <source>%1 steps</source>
+        <translation>%1 Schritte</translation>
+    </message>
+    <message>
+        <source>1 pass</source>
+        <translation>1 Durchlauf</translation>
+    </message>
+    <message>
+        <source>%1 passes</source>
+        <translation>%1 Durchläufe</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Run &amp;history</source>
+        <translation>&amp;Verlauf der Läufe</translation>
+    </message>
+    <message>
+        <source>Run done: %1, %2, %3</source>
+        <translation>Abspielen fertig: %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>Upload done: %1 stored, %2</source>
+        <translation>Hochladen fertig: %1 gespeichert, %2</translation>
+    </message>
+    <message>
+        <source>unsaved program</source>
+        <translation>nicht gespeichertes Programm</translation>
+    </message>
+    <message>
+        <source>%1 · %2, %3</source>
+        <translation>%1 · %2, %3</translation>
+    </message>
+    <message>
+        <source>The run history cannot be written to &quot;%1&quot;:
+%2
+
+Runs and uploads go on; they are not recorded.</source>
+        <translation>Der Verlauf der Läufe kann nicht nach „%1“ geschrieben werden:
+%2
+
+Abspielen und Hochladen gehen weiter; sie werden nicht aufgezeichnet.</translation>
     </message>
 </context>
 </TS>

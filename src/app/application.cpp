@@ -112,6 +112,13 @@ std::unique_ptr<MainForm> startWindow(const CommandLine &commandLine) {
     auto window = std::make_unique<MainForm>();
     if (commandLine.simulate)
         window->setSimulated(true);
+    // The file of the command line is opened once the event loop runs: the window is on the
+    // screen by then, and a message about the file stands over it. No controller is needed.
+    if (!commandLine.file.isEmpty()) {
+        MainForm *w = window.get();
+        QMetaObject::invokeMethod(
+            w, [w, file = commandLine.file] { w->openProgramFile(file); }, Qt::QueuedConnection);
+    }
     return window;
 }
 

@@ -26,7 +26,8 @@ bool installTranslations(const QLocale &locale);
 
 // The window. With --simulate it runs on the built-in emulated controller, plugged in before
 // the window starts, whose steps take their seconds in real time; otherwise the device layer
-// uses the real USB controller.
+// uses the real USB controller. A program file on the command line is opened as Open does, once
+// the event loop runs.
 std::unique_ptr<MainForm> startWindow(const CommandLine &commandLine);
 
 } // namespace kx

@@ -41,7 +41,7 @@ QString wrapped(const QString &start, qsizetype indent, const QString &words) {
 // The help as the program's own texts give it: Qt's parser would add texts of its own (the
 // heading of the options, the usage line) that only Qt's translations know.
 QString helpText(const QString &program, const QString &description,
-                 const QList<QCommandLineOption> &options) {
+                 const QList<QCommandLineOption> &options, const QString &fileHelp) {
     QStringList names;
     qsizetype nameWidth = 0;
     for (const QCommandLineOption &option : options) {
@@ -51,13 +51,16 @@ QString helpText(const QString &program, const QString &description,
         names << forms.join(QStringLiteral(", "));
         nameWidth = std::max(nameWidth, names.last().size());
     }
-    QString text = CommandLineTexts::tr("Usage: %1 [options]").arg(program) + QLatin1Char('\n') +
-                   wrapped(QString(), 0, description) + QLatin1Char('\n') +
+    QString text = CommandLineTexts::tr("Usage: %1 [options] [FILE]").arg(program) +
+                   QLatin1Char('\n') + wrapped(QString(), 0, description) + QLatin1Char('\n') +
                    CommandLineTexts::tr("Options:") + QLatin1Char('\n');
     const qsizetype indent = 2 + nameWidth + 2;
     for (qsizetype i = 0; i < options.size(); ++i)
         text += wrapped(QStringLiteral("  ") + names[i].leftJustified(nameWidth + 2), indent,
                         options[i].description());
+    text += QLatin1Char('\n') + CommandLineTexts::tr("Arguments:") + QLatin1Char('\n');
+    text += wrapped(QStringLiteral("  ") + QStringLiteral("FILE").leftJustified(nameWidth + 2),
+                    indent, fileHelp);
     return text;
 }
 
@@ -131,27 +134,38 @@ CommandLine readCommandLine(const QStringList &arguments) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(simulate);
+    const QString fileHelp = CommandLineTexts::tr(
+        "A program file (.kxc) to open at start, as \"Open a KX file\" does; the desktop "
+        "passes it when a program file is opened from the file manager.");
+    parser.addPositionalArgument(QStringLiteral("FILE"), fileHelp, QStringLiteral("[FILE]"));
 
     const bool parsed = parser.parse(arguments);
     const QString program =
         arguments.isEmpty() ? QStringLiteral("kxcontrol") : QFileInfo(arguments.first()).fileName();
+    const QStringList files = parser.positionalArguments();
     CommandLine result;
     if (parser.isSet(help)) {
         result.action = CommandLine::Help;
-        result.text = helpText(program, parser.applicationDescription(), {help, version, simulate});
+        result.text =
+            helpText(program, parser.applicationDescription(), {help, version, simulate}, fileHelp);
     } else if (parser.isSet(version)) {
         result.action = CommandLine::Version;
         result.text = QStringLiteral("kxcontrol %1\n").arg(QStringLiteral(KX_VERSION));
-    } else if (!parsed || !parser.positionalArguments().isEmpty()) {
+    } else if (!parsed || files.size() > 1 || (files.size() == 1 && files.first().isEmpty())) {
         result.action = CommandLine::Error;
-        const QString fault = !parsed ? parser.errorText()
-                                      : CommandLineTexts::tr("Unexpected argument '%1'.")
-                                            .arg(parser.positionalArguments().first());
+        const QString fault =
+            !parsed ? parser.errorText()
+            : files.size() > 1
+                ? CommandLineTexts::tr("Unexpected argument '%1': one program file at a time.")
+                      .arg(files.at(1))
+                : CommandLineTexts::tr("The program file's name is empty.");
         result.text = QStringLiteral("%1: %2\n").arg(program, fault) +
                       CommandLineTexts::tr("Try '%1 --help' for the options.").arg(program) +
                       QLatin1Char('\n');
     }
     result.simulate = parser.isSet(simulate);
+    if (result.action == CommandLine::Run)
+        result.file = files.value(0);
     return result;
 }
 

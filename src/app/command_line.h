@@ -16,6 +16,7 @@ struct CommandLine {
     };
     Action action = Run;
     bool simulate = false; // the window runs on the built-in emulated controller
+    QString file;          // a program file to open at start, as Open does; empty for none
     QString text;          // what Help, Version or Error print, ending with a line break
 
     // The exit status for a command line that is answered without the window.

@@ -18,7 +18,7 @@ struct CommandInfo {
     const char *description;
 };
 
-const std::array<CommandInfo, 6> Commands{{
+const std::array<CommandInfo, 7> Commands{{
     {"list", Command::List, "[--json]", "the attached controllers and whether you may open them",
      "Lists every attached controller: its device node and whether this user may open it\n"
      "(\"usable\" or \"no access\"), one per line, the two separated by a tab. For a node you may\n"
@@ -55,6 +55,13 @@ const std::array<CommandInfo, 6> Commands{{
      "local time with milliseconds, the eight data bytes in hexadecimal and what the reply\n"
      "means. Sends nothing. Ends with status 0 on Ctrl+C or SIGTERM, 6 when the controller is\n"
      "unplugged."},
+    {"history", Command::History, "[--json]", "the runs and uploads recorded so far",
+     "Prints the run history that kxctl and the window keep in the user's data folder\n"
+     "($XDG_DATA_HOME/kxcontrol/run-history.jsonl, the last 10,000 runs and uploads), oldest\n"
+     "first, one per line: the start, run or upload, the file (\"unsaved\" for a program never\n"
+     "saved), the steps, the passes, the duration, how it ended and the controller, separated by\n"
+     "tabs. Damaged lines are skipped and counted on standard error. Needs no controller. Exit\n"
+     "status 7 when the record cannot be read."},
 }};
 
 const CommandInfo *commandInfoOf(const QString &name) {
@@ -88,10 +95,18 @@ QCommandLineOption versionOption() {
 
 void addCommandOptions(QCommandLineParser &p, const CommandInfo &info) {
     p.addOption(helpOption());
-    if (info.command != Command::List)
+    if (info.command != Command::List && info.command != Command::History)
         p.addOption(deviceOption());
     p.addOption(simulateOption());
     switch (info.command) {
+    case Command::History:
+        p.addOption(QCommandLineOption(QStringLiteral("json"),
+                                       QStringLiteral("The history as a JSON array of objects "
+                                                      "{\"start\", \"kind\", \"file\", "
+                                                      "\"steps\", \"step\", \"passes\", "
+                                                      "\"durationMs\", \"end\", "
+                                                      "\"controller\", \"tool\"}.")));
+        break;
     case Command::List:
         p.addOption(QCommandLineOption(QStringLiteral("json"),
                                        QStringLiteral("The list as a JSON array of objects "
@@ -329,7 +344,10 @@ ParseOutcome parseArguments(const QStringList &args) {
     if (info->command == Command::List && !devices.isEmpty())
         return usageError(where, QStringLiteral("--device does not apply: the list shows every "
                                                 "controller"));
-    if (info->command != Command::List)
+    if (info->command == Command::History && !devices.isEmpty())
+        return usageError(where, QStringLiteral("--device does not apply: the history holds "
+                                                "every controller's runs"));
+    if (info->command != Command::List && info->command != Command::History)
         devices += p.values(QStringLiteral("device"));
     if (devices.size() > 1)
         return usageError(where, QStringLiteral("--device is given more than once"));
@@ -384,6 +402,11 @@ ParseOutcome parseArguments(const QStringList &args) {
     case Command::Monitor:
         if (auto e = wantPositional(0, QString()))
             return *e;
+        break;
+    case Command::History:
+        if (auto e = wantPositional(0, QString()))
+            return *e;
+        inv.json = p.isSet(QStringLiteral("json"));
         break;
     }
     ParseOutcome o;

@@ -10,14 +10,14 @@
 
 namespace kx::cli {
 
-enum class Command { List, TestStep, SetRuntime, Run, Upload, Monitor };
+enum class Command { List, TestStep, SetRuntime, Run, Upload, Monitor, History };
 
 // What the command line asks for.
 struct Invocation {
     Command command = Command::List;
     QString device;        // --device: the controller's node; empty for the first one
     bool simulate = false; // --simulate: a simulated controller instead of the USB ones
-    bool json = false;     // list --json
+    bool json = false;     // list --json, history --json
     bool loop = false;     // run --loop
     Settings settings;     // test-step; the defaults are the window's
     int minutes = 10;      // set-runtime

@@ -35,6 +35,11 @@ void ControllerLink::open() {
     connect(transport, &Transport::deviceArrived, this,
             [this](const QString &path) { m_refused.removeAll(path); });
     connect(transport, &Transport::enumerated, this, &ControllerLink::listed);
+    connect(HidLink::notifier(), &HidLink::Notifier::writeFailed, this,
+            [this](std::int32_t handle, const QString &reason) {
+                if (m_handle != 0 && handle == m_handle)
+                    emit writeFailed(reason);
+            });
     HidLink::Connect(this);
 }
 
@@ -44,6 +49,7 @@ void ControllerLink::close() {
     m_open = false;
     if (Transport *transport = HidLink::transport())
         transport->disconnect(this);
+    HidLink::notifier()->disconnect(this);
     HidLink::Disconnect();
     m_handle = 0;
 }
@@ -74,9 +80,9 @@ bool ControllerLink::use(const QString &node) {
     return false;
 }
 
-void ControllerLink::send(const ReportBuffer &outbuf) {
-    // A report that cannot go out is not an error here: the unplug notification follows.
-    HidLink::Write(m_handle, outbuf);
+std::uint64_t ControllerLink::send(const ReportBuffer &outbuf) {
+    // A report that is not taken is not an error here: the unplug notification follows.
+    return HidLink::Write(m_handle, outbuf) ? HidLink::WriteCount(m_handle) : 0;
 }
 
 bool ControllerLink::event(QEvent *e) {
@@ -92,9 +98,10 @@ bool ControllerLink::event(QEvent *e) {
         break;
     case HidLink::CodeRead: {
         ReportBuffer inbuf{};
-        // One notification per report; a listener may close the link in between.
-        while (m_handle != 0 && HidLink::Read(m_handle, inbuf))
-            emit reportArrived(inbuf);
+        std::uint64_t writesBefore = 0;
+        // Every report that waits; a listener may close the link in between.
+        while (m_handle != 0 && HidLink::Read(m_handle, inbuf, writesBefore))
+            emit reportArrived(inbuf, writesBefore);
         break;
     }
     default:

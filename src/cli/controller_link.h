@@ -31,15 +31,19 @@ public:
     bool use(const QString &node);
     QString node() const { return m_node; }
 
-    // Sends one output report to the controller in use.
-    void send(const ReportBuffer &outbuf) override;
+    // Sends one output report to the controller in use; returns its number among the reports
+    // sent to it, 0 when it was not taken.
+    std::uint64_t send(const ReportBuffer &outbuf) override;
 
 signals:
     void listed();
-    // An input report of the controller in use: byte 0 the report ID, byte 1 the reply code.
-    void reportArrived(const kx::ReportBuffer &inbuf);
+    // An input report of the controller in use: byte 0 the report ID, byte 1 the reply code;
+    // writesBefore: how many of the reports sent had gone out when it arrived.
+    void reportArrived(const kx::ReportBuffer &inbuf, quint64 writesBefore);
     // The controller in use has left.
     void unplugged();
+    // A report sent to the controller in use could not be written.
+    void writeFailed(const QString &reason);
 
 protected:
     // The library's notifications (HidLink::DeviceNotifyMessage) come here.

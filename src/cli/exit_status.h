@@ -10,7 +10,7 @@ enum Exit : int {
     ExitNoController = 3, // no controller is attached (or none at the --device path)
     ExitNoAccess = 4,     // a controller is attached, but this user may not open it
     ExitNoReply = 5,      // the controller did not answer in time
-    ExitUnplugged = 6,    // the controller was unplugged during the command
+    ExitUnplugged = 6,    // the controller was unplugged, or a report could not be written to it
     ExitNoFile = 7,       // the program file could not be read
     // A second interrupt ends a command at once: 128 plus the signal's number, as the shell has it.
     ExitSignalBase = 128,

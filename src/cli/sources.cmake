@@ -6,6 +6,7 @@ list(APPEND KX_CLI_SOURCES
   src/cli/program_notes.cpp
   src/cli/controller_link.cpp
   src/cli/tool.cpp
+  src/cli/history_text.cpp
 )
 # Ctrl+C: signals through a self-pipe, or the console's handler on Windows.
 if(WIN32)

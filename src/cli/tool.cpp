@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include "cli/exit_status.h"
+#include "cli/history_text.h"
 #include "cli/program_notes.h"
 #include "commands/report.h"
 #include "program/line_reader.h"
@@ -37,7 +38,12 @@ QString secondsText(std::chrono::milliseconds limit) {
 
 Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options options, QObject *parent)
     : QObject(parent), m_invocation(std::move(invocation)), m_out(out), m_err(err),
-      m_options(options), m_engine(m_outbuf, m_link, *this) {
+      m_options(options), m_engine(m_outbuf, m_link, *this),
+      m_log(m_engine, RunHistory(), QStringLiteral("kxctl")) {
+    // A record that cannot be written does not stop the command; it is said once.
+    connect(&m_log, &RunLog::writeFailed, this, [this](const QString &path, const QString &why) {
+        say(QStringLiteral("cannot record the run in %1: %2").arg(path, why));
+    });
     m_engine.limits = m_options.limits;
     // The limit ends the command by itself, so it must not come early.
     m_limit.setSingleShot(true);
@@ -49,6 +55,7 @@ Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options option
     connect(&m_link, &ControllerLink::listed, this, &Tool::onListed);
     connect(&m_link, &ControllerLink::reportArrived, this, &Tool::onReport);
     connect(&m_link, &ControllerLink::unplugged, this, &Tool::onUnplugged);
+    connect(&m_link, &ControllerLink::writeFailed, this, &Tool::onWriteFailed);
     connect(&m_engine, &ProgramEngine::finished, this, &Tool::onEngineFinished);
     connect(&m_engine, &ProgramEngine::setUpSent, this, [this] {
         m_progress.settingUp = true;
@@ -83,11 +90,31 @@ Tool::~Tool() {
 }
 
 void Tool::start() {
+    if (m_invocation.command == Command::History) {
+        printHistory();
+        return;
+    }
     if (m_invocation.command == Command::Run || m_invocation.command == Command::Upload) {
         if (!readProgram())
             return;
     }
     m_link.open();
+}
+
+void Tool::printHistory() {
+    const RunHistory::Contents history = m_log.history().read();
+    if (!history.readable) {
+        finish(ExitNoFile, QStringLiteral("cannot read the run history %1: %2")
+                               .arg(m_log.history().path(), history.error));
+        return;
+    }
+    writeTo(m_out, m_invocation.json ? historyJson(history.records) : historyText(history.records));
+    if (history.damaged > 0)
+        say(QStringLiteral("%1 damaged line%2 of %3 skipped")
+                .arg(history.damaged)
+                .arg(history.damaged == 1 ? QString() : QStringLiteral("s"))
+                .arg(m_log.history().path()));
+    finish(ExitDone);
 }
 
 bool Tool::readProgram() {
@@ -151,14 +178,12 @@ void Tool::onListed() {
 void Tool::begin() {
     switch (m_invocation.command) {
     case Command::List:
+    case Command::History:
         break;
     case Command::TestStep: {
         // Exactly what the window's Test Step sends for these settings.
         encodeStepReport(m_outbuf, cmd::RunStep, m_invocation.settings, RunStepMarker);
-        const auto limit =
-            std::chrono::milliseconds(static_cast<long long>(
-                1000.0 * m_invocation.settings.seconds * m_options.limits.secondsScale)) +
-            m_options.limits.grace;
+        const auto limit = replyLimit(m_invocation.settings.seconds, m_options.limits);
         m_awaitedDone = QStringLiteral("the controller ran the step");
         sendAndAwait(cmd::RunStep, limit,
                      QStringLiteral("step sent to %1: %2")
@@ -181,10 +206,12 @@ void Tool::begin() {
         say(QStringLiteral("running %1 on %2%3")
                 .arg(m_invocation.file, m_link.node(),
                      m_invocation.loop ? QStringLiteral(" in a loop; Ctrl+C stops") : QString()));
+        m_log.begin(QFileInfo(m_invocation.file).absoluteFilePath(), m_link.node());
         m_engine.startRun(m_program);
         break;
     case Command::Upload:
         say(QStringLiteral("uploading %1 to %2").arg(m_invocation.file, m_link.node()));
+        m_log.begin(QFileInfo(m_invocation.file).absoluteFilePath(), m_link.node());
         m_engine.startUpload(m_program);
         break;
     }
@@ -193,12 +220,12 @@ void Tool::begin() {
 void Tool::sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what) {
     m_awaited = reply;
     say(what);
-    m_link.send(m_outbuf);
+    m_awaitedReport = m_link.send(m_outbuf);
     if (!m_done)
-        m_limit.start(limit);
+        m_limit.start(timerMs(limit));
 }
 
-void Tool::onReport(const ReportBuffer &inbuf) {
+void Tool::onReport(const ReportBuffer &inbuf, quint64 writesBefore) {
     if (m_done)
         return;
     switch (m_invocation.command) {
@@ -207,15 +234,17 @@ void Tool::onReport(const ReportBuffer &inbuf) {
         break;
     case Command::TestStep:
     case Command::SetRuntime:
-        // Other replies leave the wait as it is, as in a run.
-        if (inbuf[1] == m_awaited)
+        // Other replies leave the wait as it is, as in a run, and so does one that was there
+        // before the report went out.
+        if (inbuf[1] == m_awaited && writesBefore >= m_awaitedReport)
             finish(ExitDone, m_awaitedDone);
         break;
     case Command::Run:
     case Command::Upload:
-        m_engine.replyArrived(inbuf[1]);
+        m_engine.replyArrived(inbuf[1], writesBefore);
         break;
     case Command::List:
+    case Command::History:
         break;
     }
 }
@@ -227,6 +256,16 @@ void Tool::onUnplugged() {
         m_engine.unplugged(); // finished follows
     else
         finish(ExitUnplugged, QStringLiteral("the controller was unplugged"));
+}
+
+void Tool::onWriteFailed(const QString &reason) {
+    if (m_done)
+        return;
+    if (m_engine.busy())
+        m_engine.writeFailed(reason); // finished follows
+    else if (m_awaited != 0)
+        finish(ExitUnplugged,
+               QStringLiteral("the report could not be sent to the controller: %1").arg(reason));
 }
 
 void Tool::interrupt(int signal) {
@@ -292,6 +331,9 @@ void Tool::onEngineFinished(ProgramEngine::End end) {
         break;
     case End::SaveFailed:
         finish(ExitFailure, message);
+        break;
+    case End::WriteFailed:
+        finish(ExitUnplugged, message);
         break;
     }
 }

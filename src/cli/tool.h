@@ -6,6 +6,7 @@
 #include "cli/arguments.h"
 #include "cli/controller_link.h"
 #include "cli/report_text.h"
+#include "history/run_log.h"
 #include "runner/program_engine.h"
 
 #include <QObject>
@@ -50,11 +51,13 @@ private:
     bool stopRequested() const override { return m_stopAsked; }
 
     bool readProgram();
+    void printHistory();
     void onListed();
     void begin();
     void sendAndAwait(std::uint8_t reply, std::chrono::milliseconds limit, const QString &what);
-    void onReport(const ReportBuffer &inbuf);
+    void onReport(const ReportBuffer &inbuf, quint64 writesBefore);
     void onUnplugged();
+    void onWriteFailed(const QString &reason);
     void onEngineFinished(ProgramEngine::End end);
     void showProgress();
     void finish(int code, const QString &message = QString());
@@ -68,10 +71,12 @@ private:
     ControllerLink m_link;
     ReportBuffer m_outbuf{};
     ProgramEngine m_engine;
+    RunLog m_log; // every run and upload goes into the run history
     QTimer m_limit;
-    QString m_program;          // run and upload: the program text
-    std::uint8_t m_awaited = 0; // test-step and set-runtime: the reply that ends the command
-    QString m_awaitedDone;      // what is said when it comes
+    QString m_program;                 // run and upload: the program text
+    std::uint8_t m_awaited = 0;        // test-step and set-runtime: the reply that ends the command
+    std::uint64_t m_awaitedReport = 0; // the number of the report it answers
+    QString m_awaitedDone;             // what is said when it comes
     Progress m_progress;
     bool m_barShown = false;
     bool m_stopAsked = false;

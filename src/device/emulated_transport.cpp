@@ -29,7 +29,9 @@ void EmulatedTransport::start() {
     });
 }
 
-void EmulatedTransport::announce(const QString &path, const Device &dev) {
+void EmulatedTransport::announce(const QString &path, Device &dev) {
+    dev.sent = 0; // the writes are counted anew for the newly announced device
+    dev.late.clear();
     if (dev.refused)
         emit deviceRefused(path);
     else
@@ -96,11 +98,37 @@ bool EmulatedTransport::isPlugged(const QString &path) const {
 
 bool EmulatedTransport::write(const QString &path, const QByteArray &report9) {
     auto it = m_devices.find(path);
-    if (!m_started || it == m_devices.end() || !it->second->plugged || it->second->refused)
+    if (!m_started || it == m_devices.end() || !it->second->plugged || it->second->refused ||
+        report9.size() != ReportBufferSize)
         return false;
     Device &dev = *it->second;
     dev.frames.append(report9);
     emit frameWritten(path, report9);
+    // Late copies of earlier replies arrive before this report goes out.
+    std::vector<QByteArray> late;
+    late.swap(dev.late);
+    for (const QByteArray &copy : late) {
+        ++dev.delivered;
+        emit inputReport(path, copy, dev.sent);
+    }
+    ++dev.sent;
+    const int next = dev.written + 1;
+    for (const FaultPlan::Fault &f : dev.plan.faultsAt(next)) {
+        if (f.kind != FaultPlan::Kind::WriteFails)
+            continue;
+        // The report never reaches the device; the failure is told later, as a worker tells it.
+        dev.written = next;
+        dev.applied.push_back(f);
+        const unsigned generation = dev.generation;
+        const QString reason = qt_error_string(f.count);
+        QTimer::singleShot(0, this, [this, path, generation, reason] {
+            auto d = m_devices.find(path);
+            if (m_started && d != m_devices.end() && d->second->plugged &&
+                d->second->generation == generation)
+                emit writeFailed(path, reason);
+        });
+        return true;
+    }
 
     // The USB driver drops the report ID 0; the device sees the 8 data bytes.
     kxsim::Report8 data{};
@@ -168,6 +196,12 @@ void EmulatedTransport::applyFaults(const QString &path, Device &dev, int report
             break;
         case Kind::HoldBack:
             heldBack = applied = reply.has_value();
+            break;
+        case Kind::WriteFails:
+            applied = false; // taken care of before the device saw the report
+            break;
+        case Kind::Late:
+            applied = reply.has_value();
             break;
         case Kind::Resize:
             if (reply) {
@@ -238,6 +272,12 @@ void EmulatedTransport::inject(const QString &path, const QByteArray &data, int 
                        [this, path, generation, data] { deliver(path, generation, data); });
 }
 
+void EmulatedTransport::arriveNow(const QString &path, const QByteArray &data) {
+    auto it = m_devices.find(path);
+    if (it != m_devices.end())
+        deliver(path, it->second->generation, data);
+}
+
 void EmulatedTransport::deliver(const QString &path, unsigned generation, const QByteArray &data,
                                 int report) {
     auto it = m_devices.find(path);
@@ -246,9 +286,12 @@ void EmulatedTransport::deliver(const QString &path, unsigned generation, const 
         return;
     Device &dev = *it->second;
     ++dev.delivered;
-    emit inputReport(path, data);
+    emit inputReport(path, data, dev.sent);
     if (report == 0)
         return;
+    for (const FaultPlan::Fault &f : dev.plan.faultsAt(report))
+        if (f.kind == FaultPlan::Kind::Late)
+            dev.late.push_back(data);
     if (dev.vanishAt == report) {
         // Gone before the read notification just posted is handled: the Read finds nothing.
         dev.vanishAt = 0;
@@ -273,7 +316,7 @@ void EmulatedTransport::deliver(const QString &path, unsigned generation, const 
     }
     for (const Device::Held &h : held) {
         ++dev.delivered;
-        emit inputReport(path, h.data);
+        emit inputReport(path, h.data, dev.sent);
     }
 }
 
@@ -305,6 +348,7 @@ void EmulatedTransport::setFaultPlan(const QString &path, const FaultPlan &plan)
     dev.vanishAt = 0;
     dev.unplugAfter = 0;
     dev.held.clear();
+    dev.late.clear();
 }
 
 std::vector<FaultPlan::Fault> EmulatedTransport::appliedFaults(const QString &path) const {

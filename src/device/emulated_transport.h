@@ -41,6 +41,9 @@ public:
 
     // Delivers an input report from the device (any length) after delayMs.
     void inject(const QString &path, const QByteArray &data, int delayMs = 0);
+    // Delivers an input report now, before this call returns: it has arrived before anything
+    // that is written afterwards, whenever its read notification is handled.
+    void arriveNow(const QString &path, const QByteArray &data);
 
     kxsim::DeviceModel *model(const QString &path);
     // Every 9-byte report written to the device, in order.
@@ -79,9 +82,11 @@ private:
             int report;
             QByteArray data;
         };
-        std::vector<Held> held; // replies held back until the next reply has gone out
+        std::vector<Held> held;       // replies held back until the next reply has gone out
+        std::vector<QByteArray> late; // replies that come again just before the next write
+        quint64 sent = 0;             // reports taken since the device was announced
     };
-    void announce(const QString &path, const Device &dev);
+    void announce(const QString &path, Device &dev);
     // report: the written report this is the reply to, 0 for anything else.
     void deliver(const QString &path, unsigned generation, const QByteArray &data, int report = 0);
     void applyFaults(const QString &path, Device &dev, int report,

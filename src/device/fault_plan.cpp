@@ -48,6 +48,14 @@ FaultPlan &FaultPlan::vanish(int report, std::chrono::milliseconds replugAfter) 
     return add({Kind::Vanish, report, replugAfter, 0, {}, AfterReply});
 }
 
+FaultPlan &FaultPlan::failWrite(int report, int error) {
+    return add({Kind::WriteFails, report, {}, error, {}, BeforeReply});
+}
+
+FaultPlan &FaultPlan::late(int report) {
+    return add({Kind::Late, report, {}, 0, {}, AfterReply});
+}
+
 std::vector<FaultPlan::Fault> FaultPlan::faultsAt(int report) const {
     std::vector<Fault> out;
     for (const Fault &f : m_faults)
@@ -126,6 +134,10 @@ QString FaultPlan::kindName(Kind kind) {
         return QStringLiteral("unplug");
     case Kind::Vanish:
         return QStringLiteral("vanish");
+    case Kind::WriteFails:
+        return QStringLiteral("write fails");
+    case Kind::Late:
+        return QStringLiteral("late copy");
     }
     return QStringLiteral("?");
 }
@@ -152,6 +164,9 @@ QString FaultPlan::describe() const {
             break;
         case Kind::Resize:
             line += QStringLiteral(" to %1 bytes").arg(f.count);
+            break;
+        case Kind::WriteFails:
+            line += QStringLiteral(" with error %1").arg(f.count);
             break;
         case Kind::Unplug:
         case Kind::Vanish:

@@ -29,6 +29,8 @@ public:
         Resize,      // the reply has count data bytes: short (0 to 7) or long (9 and more)
         Unplug,      // the device detaches; it comes back after the time unless it is negative
         Vanish,      // the device detaches between its reply's read notification and the Read
+        WriteFails,  // the report cannot be written: the system's error count (an errno value)
+        Late,        // the reply comes once more, just before the next report is written
     };
     enum When { BeforeReply, AfterReply };
 
@@ -55,6 +57,11 @@ public:
     FaultPlan &unplug(int report, When when = BeforeReply,
                       std::chrono::milliseconds replugAfter = NoReplug);
     FaultPlan &vanish(int report, std::chrono::milliseconds replugAfter = NoReplug);
+    // The report never reaches the device; the write fails with error (EIO, EPIPE, ...).
+    FaultPlan &failWrite(int report, int error);
+    // A copy of the reply arrives after the reply, before the next report is written: it
+    // answers nothing that is sent afterwards.
+    FaultPlan &late(int report);
 
     // A plan over reports 1 to reports in which each report meets a fault with the given chance,
     // the kind and its values drawn from a generator started with start: the same start gives

@@ -1,5 +1,8 @@
 #include "hidapi_transport.h"
 
+#include "report_framing.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -10,6 +13,7 @@
 #include <libudev.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -18,11 +22,11 @@
 #include <thread>
 #ifdef _WIN32
 #include "device/win_hid_device.h"
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
 #ifdef __linux__
-#include <cerrno>
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
@@ -31,6 +35,18 @@
 #endif
 
 namespace kx {
+
+int HidapiFaults::openError(const std::string &) {
+    return 0;
+}
+std::optional<HidapiFaults::WriteResult> HidapiFaults::write(const std::string &,
+                                                             const QByteArray &) {
+    return std::nullopt;
+}
+bool HidapiFaults::listingFails() {
+    return false;
+}
+void HidapiFaults::workerEnded(const std::string &) {}
 
 namespace {
 
@@ -41,7 +57,33 @@ std::mutex &hidapiGlobalLock() {
     return lock;
 }
 
-enum class OpenError { None, Gone, Denied };
+// Gone: the node is not there (or is another device now). Denied: this user may not open it.
+// Failed: it is there but cannot be opened for another reason (busy, an I/O error), told once and
+// tried again later.
+enum class OpenError { None, Gone, Denied, Failed };
+
+struct OpenResult {
+    OpenError error = OpenError::None;
+    QString reason; // Failed: the system's words
+};
+
+OpenResult openErrorOf(int error) {
+    if (error == EACCES || error == EPERM)
+        return {OpenError::Denied, {}};
+    if (error == ENOENT || error == ENODEV || error == ENXIO || error == ENOTDIR)
+        return {OpenError::Gone, {}};
+    return {OpenError::Failed, qt_error_string(error)};
+}
+
+// What writing one report came to: empty when the whole report went out, else the reason.
+using WriteError = std::optional<QString>;
+
+QString shortWrite(ssize_t written, qsizetype size) {
+    return QCoreApplication::translate("kx::HidapiTransport",
+                                       "only %1 of the report's %2 bytes were written")
+        .arg(written)
+        .arg(size);
+}
 
 #ifdef __linux__
 // One open hidraw node, used directly. hidapi 0.13.1's hid_open_path frees the device and then
@@ -50,28 +92,48 @@ enum class OpenError { None, Gone, Denied };
 // is four system calls. hidapi still lists the devices.
 class DeviceHandle {
 public:
-    DeviceHandle() = default;
+    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
     DeviceHandle(const DeviceHandle &) = delete;
     DeviceHandle &operator=(const DeviceHandle &) = delete;
     ~DeviceHandle() { close(); }
 
-    OpenError open(const std::string &node, quint16 vendorId, quint16 productId) {
+    OpenResult open(const std::string &node, quint16 vendorId, quint16 productId) {
+        m_node = node;
+        if (const int injected = m_faults ? m_faults->openError(node) : 0)
+            return openErrorOf(injected);
         m_fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (m_fd < 0)
-            return errno == EACCES || errno == EPERM ? OpenError::Denied : OpenError::Gone;
+            return openErrorOf(errno);
         // The node may already belong to another device than the one listed.
         hidraw_devinfo info{};
         if (::ioctl(m_fd, HIDIOCGRAWINFO, &info) < 0 ||
             static_cast<quint16>(info.vendor) != vendorId ||
             static_cast<quint16>(info.product) != productId) {
             close();
-            return OpenError::Gone;
+            return {OpenError::Gone, {}};
         }
-        return OpenError::None;
+        return {};
     }
     bool isOpen() const { return m_fd >= 0; }
-    void write(const QByteArray &report) {
-        [[maybe_unused]] ssize_t n = ::write(m_fd, report.constData(), report.size());
+    // The whole report goes out in one write, or it failed: a write cut short by a signal is
+    // made again, a short count is a failure.
+    WriteError write(const QByteArray &report) {
+        for (;;) {
+            ssize_t n;
+            int error = 0;
+            if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
+                n = injected->result;
+                error = injected->error;
+            } else {
+                n = ::write(m_fd, report.constData(), static_cast<size_t>(report.size()));
+                error = errno;
+            }
+            if (n == report.size())
+                return std::nullopt;
+            if (n < 0 && error == EINTR)
+                continue;
+            return n < 0 ? qt_error_string(error) : shortWrite(n, report.size());
+        }
     }
     // > 0: bytes read; 0: nothing within the timeout, or woken through wakeFd (an eventfd,
     // or -1 for none); < 0: the device is gone.
@@ -101,57 +163,103 @@ public:
     }
 
 private:
+    HidapiFaults *m_faults;
+    std::string m_node;
     int m_fd = -1;
 };
 #elif defined(_WIN32)
 // One open device through its own handle, whose reads also end on the worker's wake-up event.
 class DeviceHandle {
 public:
-    OpenError open(const std::string &node, quint16 vendorId, quint16 productId) {
-        switch (m_device.open(QString::fromStdString(node), vendorId, productId)) {
-        case win::OpenResult::Opened:
-            return OpenError::None;
-        case win::OpenResult::Denied:
-            return OpenError::Denied;
-        case win::OpenResult::Gone:
-            break;
+    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
+    DeviceHandle(const DeviceHandle &) = delete;
+    DeviceHandle &operator=(const DeviceHandle &) = delete;
+
+    OpenResult open(const std::string &node, quint16 vendorId, quint16 productId) {
+        m_node = node;
+        if (const int injected = m_faults ? m_faults->openError(node) : 0)
+            return openErrorOf(injected);
+        const unsigned long error =
+            m_device.open(QString::fromStdString(node), vendorId, productId);
+        switch (error) {
+        case 0:
+            return {};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return {OpenError::Denied, {}};
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_NO_SUCH_DEVICE:
+            return {OpenError::Gone, {}};
+        default:
+            return {OpenError::Failed, qt_error_string(static_cast<int>(error))};
         }
-        return OpenError::Gone;
     }
     bool isOpen() const { return m_device.isOpen(); }
-    void write(const QByteArray &report) { m_device.write(report); }
+    WriteError write(const QByteArray &report) {
+        if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
+            if (injected->result == report.size())
+                return std::nullopt;
+            return injected->result < 0 ? qt_error_string(injected->error)
+                                        : shortWrite(injected->result, report.size());
+        }
+        if (const unsigned long error = m_device.write(report))
+            return qt_error_string(static_cast<int>(error));
+        return std::nullopt;
+    }
     int read(unsigned char *buf, std::size_t size, int timeoutMs, void *wakeEvent) {
         return m_device.read(buf, size, timeoutMs, wakeEvent);
     }
     void close() { m_device.close(); }
 
 private:
+    HidapiFaults *m_faults;
+    std::string m_node;
     win::HidDevice m_device;
 };
 #else
 // One open device through hidapi.
 class DeviceHandle {
 public:
-    DeviceHandle() = default;
+    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
     DeviceHandle(const DeviceHandle &) = delete;
     DeviceHandle &operator=(const DeviceHandle &) = delete;
     ~DeviceHandle() { close(); }
 
-    OpenError open(const std::string &node, quint16, quint16) {
+    OpenResult open(const std::string &node, quint16, quint16) {
+        m_node = node;
+        if (const int injected = m_faults ? m_faults->openError(node) : 0)
+            return openErrorOf(injected);
+        QString reason;
         {
             std::lock_guard guard(hidapiGlobalLock());
             m_handle = hid_open_path(node.c_str());
+            if (!m_handle)
+                reason = QString::fromWCharArray(hid_error(nullptr));
         }
         if (m_handle)
-            return OpenError::None;
+            return {};
         if (::access(node.c_str(), F_OK) != 0)
-            return OpenError::Gone;
-        return ::access(node.c_str(), R_OK | W_OK) != 0 ? OpenError::Denied : OpenError::Gone;
+            return {OpenError::Gone, {}};
+        if (::access(node.c_str(), R_OK | W_OK) != 0)
+            return {OpenError::Denied, {}};
+        return {OpenError::Failed, reason};
     }
     bool isOpen() const { return m_handle != nullptr; }
-    void write(const QByteArray &report) {
-        hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
-                  static_cast<size_t>(report.size()));
+    WriteError write(const QByteArray &report) {
+        if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
+            if (injected->result == report.size())
+                return std::nullopt;
+            return injected->result < 0 ? qt_error_string(injected->error)
+                                        : shortWrite(injected->result, report.size());
+        }
+        const int n =
+            hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
+                      static_cast<size_t>(report.size()));
+        if (n == report.size())
+            return std::nullopt;
+        return n < 0 ? QString::fromWCharArray(hid_error(m_handle)) : shortWrite(n, report.size());
     }
     int read(unsigned char *buf, std::size_t size, int timeoutMs, int /*wakeFd*/) {
         return hid_read_timeout(m_handle, buf, size, timeoutMs);
@@ -163,18 +271,31 @@ public:
     }
 
 private:
+    HidapiFaults *m_faults;
+    std::string m_node;
     hid_device *m_handle = nullptr;
 };
 #endif
 
+constexpr std::size_t MaxWaitingInputs = 64; // per device, between the worker and the GUI thread
+
 } // namespace
 
-// What the GUI thread and one worker share.
+// What the GUI thread and one worker (or one listing thread) share.
 struct HidapiTransport::Shared {
     std::mutex lock;
-    std::condition_variable wake;
-    bool stop = false;
+    std::condition_variable wake;  // the worker waits on it between open attempts
+    std::condition_variable ended; // stop() waits on it for finished
+    bool stop = false;             // the thread is to end
+    bool abandoned = false;        // the transport no longer listens: nothing more is posted
+    bool finished = false;         // the thread has done everything but return
     std::deque<QByteArray> writes;
+    struct Input {
+        QByteArray data;
+        quint64 writesBefore;
+    };
+    std::deque<Input> inputs; // read, not yet taken by the GUI thread
+    bool inputPosted = false; // a call to take them is on its way to the GUI thread
 #ifdef __linux__
     // Ends the worker's wait for input when a report is to be sent or the worker to stop:
     // without it a report waited for the read's timeout, up to 100 ms, before it went out.
@@ -216,14 +337,38 @@ struct HidapiTransport::Shared {
         return -1;
     }
 #endif
+    bool stopping() {
+        std::lock_guard guard(lock);
+        return stop;
+    }
+    // Called by the thread last: stop() may be waiting for it.
+    void markFinished() {
+        std::lock_guard guard(lock);
+        finished = true;
+        ended.notify_all();
+    }
+    void tellToStop(bool abandon) {
+        std::lock_guard guard(lock);
+        stop = true;
+        abandoned = abandoned || abandon;
+        wake.notify_all();
+        wakeWorker();
+    }
 };
 
 struct HidapiTransport::Device {
     quint64 id = 0;
     QString path;
-    enum State { Opening, Open, Inaccessible } state = Opening;
+    // Refused and Failed devices are not announced; a later listing tries them again.
+    enum State { Opening, Open, Inaccessible, Failed } state = Opening;
     std::shared_ptr<Shared> shared;
     std::thread thread;
+};
+
+struct HidapiTransport::Listing {
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::thread thread;
+    bool dropMissing = false;
 };
 
 HidapiTransport::HidapiTransport(QObject *parent) : HidapiTransport(Options{}, parent) {}
@@ -258,11 +403,23 @@ QString HidapiTransport::permissionAdvice(const QString &node) {
 #endif
 }
 
+void HidapiTransport::postFromThread(HidapiTransport *transport, Shared &shared,
+                                     std::function<void()> f) {
+    // Under the lock, so that once stop() has abandoned the thread nothing more is posted.
+    std::lock_guard guard(shared.lock);
+    if (!shared.abandoned)
+        QMetaObject::invokeMethod(
+            transport, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
+}
+
 void HidapiTransport::start() {
     if (m_started)
         return;
     m_started = true;
     m_diagnosed = false;
+    m_listingDiagnosed = false;
+    m_refusedTold.clear();
+    m_failureTold.clear();
     {
         std::lock_guard guard(hidapiGlobalLock());
         hid_init();
@@ -270,22 +427,37 @@ void HidapiTransport::start() {
     // The watch comes first, so that a device plugged in during the first enumeration is seen
     // by one of the two (and deduplicated by path if by both).
     startWatch();
-    scan(false);
     // The devices of the first listing are announced once their workers have opened them (or
     // refused, once the open attempts are over); enumerated follows the last of them.
     m_listing.clear();
-    for (const auto &[path, device] : m_devices)
-        m_listing.insert(device->id);
     m_listingPending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { listingSettled(0); }, Qt::QueuedConnection);
+    m_firstListing = true;
+    scan(false);
 }
 
 void HidapiTransport::listingSettled(quint64 id) {
     m_listing.erase(id);
-    if (m_listingPending && m_started && m_listing.empty()) {
+    if (m_listingPending && !m_firstListing && m_started && m_listing.empty()) {
         m_listingPending = false;
         emit enumerated();
+    }
+}
+
+template <class Deadline>
+void HidapiTransport::endThread(std::thread &thread, Shared &shared, Deadline deadline) {
+    shared.tellToStop(true);
+    if (!thread.joinable())
+        return;
+    bool finished;
+    {
+        std::unique_lock guard(shared.lock);
+        finished = shared.ended.wait_until(guard, deadline, [&] { return shared.finished; });
+    }
+    if (finished) {
+        thread.join(); // it has only to return
+    } else {
+        thread.detach(); // blocked in the system (a wedged write); it ends on its own
+        ++m_abandoned;
     }
 }
 
@@ -295,25 +467,25 @@ void HidapiTransport::stop() {
     m_started = false;
     m_listing.clear();
     m_listingPending = false;
+    m_firstListing = false;
+    m_scanAgain = false;
     stopWatch();
-    for (auto &[path, device] : m_devices) {
-        std::lock_guard guard(device->shared->lock);
-        device->shared->stop = true;
-        device->shared->wake.notify_all();
-        device->shared->wakeWorker();
-    }
-    for (auto &device : m_retired) {
-        std::lock_guard guard(device->shared->lock);
-        device->shared->stop = true;
-        device->shared->wake.notify_all();
-        device->shared->wakeWorker();
-    }
+    // Every thread is told first, so that they all end at the same time.
     for (auto &[path, device] : m_devices)
-        if (device->thread.joinable())
-            device->thread.join();
+        device->shared->tellToStop(true);
     for (auto &device : m_retired)
-        if (device->thread.joinable())
-            device->thread.join();
+        device->shared->tellToStop(true);
+    if (m_scan)
+        m_scan->shared->tellToStop(true);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.stopWaitMs);
+    for (auto &[path, device] : m_devices)
+        endThread(device->thread, *device->shared, deadline);
+    for (auto &device : m_retired)
+        endThread(device->thread, *device->shared, deadline);
+    if (m_scan)
+        endThread(m_scan->thread, *m_scan->shared, deadline);
+    m_scan.reset();
     m_devices.clear();
     m_retired.clear();
     m_watchSource.clear();
@@ -321,7 +493,8 @@ void HidapiTransport::stop() {
 
 bool HidapiTransport::write(const QString &path, const QByteArray &report9) {
     auto it = m_devices.find(path);
-    if (it == m_devices.end() || it->second->state != Device::Open || report9.isEmpty())
+    if (it == m_devices.end() || it->second->state != Device::Open ||
+        report9.size() != ReportBufferSize)
         return false;
     Shared &shared = *it->second->shared;
     std::lock_guard guard(shared.lock);
@@ -350,6 +523,10 @@ int HidapiTransport::workerCount() const {
 // ---- hot-plug ----
 
 void HidapiTransport::startWatch() {
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(m_options.pollIntervalMs);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] { scan(m_pollTimer != nullptr); });
 #ifdef KX_HAVE_UDEV
     if (m_options.watch == Watch::Automatic) {
         // Without a running udevd nothing is sent on the "udev" source, and nothing says so.
@@ -386,18 +563,20 @@ void HidapiTransport::startWatch() {
 }
 
 void HidapiTransport::stopWatch() {
-    // stop() may be called from a listener of a signal that the notifier or the timer caused.
+    // stop() may be called from a listener of a signal that the notifier or a timer caused.
     if (m_notifier) {
         m_notifier->setEnabled(false);
         m_notifier->disconnect(this);
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
-    if (m_pollTimer) {
-        m_pollTimer->stop();
-        m_pollTimer->disconnect(this);
-        m_pollTimer->deleteLater();
-        m_pollTimer = nullptr;
+    for (QTimer **timer : {&m_pollTimer, &m_retryTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->disconnect(this);
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
     }
 #ifdef KX_HAVE_UDEV
     if (m_monitor)
@@ -421,17 +600,15 @@ void HidapiTransport::onMonitorReadable() {
         const char *node = udev_device_get_devnode(dev);
         const QString path = node ? QString::fromLocal8Bit(node) : QString();
         if (action == QLatin1String("remove")) {
-            if (!path.isEmpty())
+            if (!path.isEmpty()) {
                 dropDevice(path);
-        } else if (action == QLatin1String("add")) {
-            rescan = true;
-        } else if (action == QLatin1String("change")) {
-            // After "udevadm trigger" a node refused earlier may have become accessible.
-            auto it = m_devices.find(path);
-            if (it != m_devices.end() && it->second->state == Device::Inaccessible) {
-                dropDevice(path);
-                rescan = true;
+                m_refusedTold.erase(path);
+                m_failureTold.erase(path);
             }
+        } else if (action == QLatin1String("add") || action == QLatin1String("change")) {
+            // After "udevadm trigger" a node refused earlier may have become accessible; the
+            // listing tries every refused or failed node again.
+            rescan = true;
         }
         udev_device_unref(dev);
     }
@@ -443,28 +620,109 @@ void HidapiTransport::onMonitorReadable() {
 void HidapiTransport::scan(bool dropMissing) {
     if (!m_started)
         return;
-    std::set<QString> present;
-    {
-        std::lock_guard guard(hidapiGlobalLock());
-        hid_device_info *list = hid_enumerate(m_options.vendorId, m_options.productId);
-        for (hid_device_info *d = list; d; d = d->next) {
-            if (d->path && d->vendor_id == m_options.vendorId &&
-                d->product_id == m_options.productId)
-                present.insert(QString::fromLocal8Bit(d->path));
-        }
-        hid_free_enumeration(list);
+    if (m_scan) {
+        // One listing at a time; another follows the one in progress.
+        m_scanAgain = true;
+        m_scanAgainDrops = m_scanAgainDrops || dropMissing;
+        return;
     }
-    // The same path listed twice is one device.
-    for (const QString &path : present)
-        if (m_devices.find(path) == m_devices.end())
-            addDevice(path);
-    if (dropMissing) {
-        QStringList gone;
+    m_scan = std::make_unique<Listing>();
+    m_scan->dropMissing = dropMissing;
+    std::shared_ptr<Shared> shared = m_scan->shared;
+    const quint16 vendorId = m_options.vendorId;
+    const quint16 productId = m_options.productId;
+    std::shared_ptr<HidapiFaults> faults = m_options.faults;
+    // hid_enumerate reads the system's device database, which can take a while; the GUI thread
+    // does not wait for it.
+    m_scan->thread = std::thread([this, shared, vendorId, productId, faults, dropMissing] {
+        std::set<QString> present;
+        bool failed = false;
+        QString reason;
+        if (faults && faults->listingFails()) {
+            failed = true;
+            reason = qt_error_string(EMFILE);
+        } else {
+            std::lock_guard guard(hidapiGlobalLock());
+            hid_device_info *list = hid_enumerate(vendorId, productId);
+            for (hid_device_info *d = list; d; d = d->next) {
+                if (d->path && d->vendor_id == vendorId && d->product_id == productId)
+                    present.insert(QString::fromLocal8Bit(d->path));
+            }
+            if (!list) {
+                // hidapi gives no list both when nothing matches and when the listing failed
+                // (no udev context, no file descriptors left); only its message tells which.
+                const wchar_t *message = hid_error(nullptr);
+                reason = message ? QString::fromWCharArray(message) : QString();
+                failed = !reason.startsWith(QLatin1String("No HID devices")) &&
+                         reason != QLatin1String("Success");
+            }
+            hid_free_enumeration(list);
+        }
+        postFromThread(this, *shared, [this, present, failed, reason, dropMissing] {
+            listed(present, failed, reason, dropMissing);
+        });
+        shared->markFinished();
+    });
+}
+
+void HidapiTransport::listed(const std::set<QString> &present, bool failed, const QString &reason,
+                             bool dropMissing) {
+    if (m_scan) {
+        if (m_scan->thread.joinable())
+            m_scan->thread.join(); // it has only to return
+        m_scan.reset();
+    }
+    if (!m_started)
+        return;
+    if (failed) {
+        // Not a removal: the devices open now stay open, and the listing is tried again.
+        if (!m_listingDiagnosed) {
+            m_listingDiagnosed = true;
+            emit diagnostic(tr("The list of USB devices could not be read (%1); it is tried "
+                               "again every %2 seconds.")
+                                .arg(reason)
+                                .arg(m_options.pollIntervalMs / 1000.0));
+        }
+        if (m_retryTimer)
+            m_retryTimer->start();
+    } else {
+        for (const QString &path : present) {
+            auto it = m_devices.find(path);
+            if (it == m_devices.end()) {
+                addDevice(path);
+            } else if ((it->second->state == Device::Inaccessible ||
+                        it->second->state == Device::Failed) &&
+                       !it->second->thread.joinable()) {
+                // Refused or failed earlier, its worker done: tried again, as the cause (a
+                // udev rule, another program holding it) may be gone.
+                m_devices.erase(it);
+                addDevice(path);
+            }
+        }
+        if (dropMissing) {
+            QStringList gone;
+            for (const auto &[path, device] : m_devices)
+                if (!present.count(path))
+                    gone << path;
+            for (const QString &path : gone) {
+                dropDevice(path);
+                m_refusedTold.erase(path);
+                m_failureTold.erase(path);
+            }
+        }
+    }
+    if (m_firstListing) {
+        m_firstListing = false;
         for (const auto &[path, device] : m_devices)
-            if (!present.count(path))
-                gone << path;
-        for (const QString &path : gone)
-            dropDevice(path);
+            if (device->state == Device::Opening)
+                m_listing.insert(device->id);
+        listingSettled(0);
+    }
+    if (m_scanAgain) {
+        m_scanAgain = false;
+        const bool drops = m_scanAgainDrops;
+        m_scanAgainDrops = false;
+        scan(drops);
     }
 }
 
@@ -481,24 +739,25 @@ void HidapiTransport::addDevice(const QString &path) {
     const std::vector<int> attempts = m_options.openAttemptsMs;
     const int readTimeout = m_options.readTimeoutMs;
     std::shared_ptr<Shared> shared = device->shared;
-    auto post = [this, id](auto f) {
-        QMetaObject::invokeMethod(
-            this, [this, id, f] { (this->*f)(id); }, Qt::QueuedConnection);
-    };
-
+    std::shared_ptr<HidapiFaults> faults = m_options.faults;
     const quint16 vendorId = m_options.vendorId;
     const quint16 productId = m_options.productId;
     device->thread =
-        std::thread([this, id, node, attempts, readTimeout, vendorId, productId, shared, post] {
-            auto stopping = [&] {
-                std::lock_guard guard(shared->lock);
-                return shared->stop;
+        std::thread([this, id, node, attempts, readTimeout, vendorId, productId, shared, faults] {
+            auto post = [this, id, &shared](void (HidapiTransport::*f)(quint64)) {
+                postFromThread(this, *shared, [this, id, f] { (this->*f)(id); });
+            };
+            auto end = [&] {
+                post(&HidapiTransport::workerFinished);
+                if (faults)
+                    faults->workerEnded(node);
+                shared->markFinished();
             };
 
-            // Open, retrying while the node exists but refuses us.
-            DeviceHandle handle;
+            // Open, retrying while the node exists but refuses us or fails.
+            DeviceHandle handle(faults.get());
             const auto seen = std::chrono::steady_clock::now();
-            OpenError error = OpenError::Gone;
+            OpenResult opened{OpenError::Gone, {}};
             for (int at : attempts) {
                 {
                     std::unique_lock guard(shared->lock);
@@ -506,21 +765,30 @@ void HidapiTransport::addDevice(const QString &path) {
                                                 [&] { return shared->stop; }))
                         break;
                 }
-                error = handle.open(node, vendorId, productId);
+                opened = handle.open(node, vendorId, productId);
                 // A node that vanished between the notification and the open is not retried.
-                if (error != OpenError::Denied)
+                if (opened.error == OpenError::None || opened.error == OpenError::Gone)
                     break;
             }
             if (!handle.isOpen()) {
-                if (!stopping())
-                    post(error == OpenError::Denied ? &HidapiTransport::workerInaccessible
-                                                    : &HidapiTransport::workerGone);
-                post(&HidapiTransport::workerFinished);
+                if (!shared->stopping()) {
+                    if (opened.error == OpenError::Denied) {
+                        post(&HidapiTransport::workerInaccessible);
+                    } else if (opened.error == OpenError::Failed) {
+                        const QString reason = opened.reason;
+                        postFromThread(this, *shared,
+                                       [this, id, reason] { workerOpenFailed(id, reason); });
+                    } else {
+                        post(&HidapiTransport::workerGone);
+                    }
+                }
+                end();
                 return;
             }
 
             post(&HidapiTransport::workerOpened);
             unsigned char buf[65];
+            quint64 writesDone = 0; // reports taken from the queue and written (or failed)
             bool lost = false;
             while (!lost) {
                 std::deque<QByteArray> writes;
@@ -530,30 +798,58 @@ void HidapiTransport::addDevice(const QString &path) {
                         break;
                     writes.swap(shared->writes);
                 }
-                for (const QByteArray &w : writes)
-                    handle.write(w);
+                // Each write may block for the USB time-out on a wedged device: stop is looked at
+                // between them.
+                bool stopped = false;
+                for (const QByteArray &w : writes) {
+                    if (shared->stopping()) {
+                        stopped = true;
+                        break;
+                    }
+                    const WriteError error = handle.write(w);
+                    ++writesDone;
+                    if (error) {
+                        const QString reason = *error;
+                        postFromThread(this, *shared,
+                                       [this, id, reason] { workerWriteFailed(id, reason); });
+                    }
+                }
+                if (stopped)
+                    break;
                 // With a wake-up descriptor the read sleeps until a report comes, a report is
                 // to be sent or the worker is to stop: an idle controller costs no wake-ups.
                 const int wait = shared->canWake() ? -1 : readTimeout;
                 const int n = handle.read(buf, sizeof buf, wait, shared->wakeHandle());
                 if (n > 0) {
-                    QByteArray data(reinterpret_cast<const char *>(buf), n);
-                    QMetaObject::invokeMethod(
-                        this, [this, id, data] { workerInput(id, data); }, Qt::QueuedConnection);
+                    // The reports wait here; one call at a time takes all of them to the GUI
+                    // thread, however fast they come.
+                    bool postNow = false;
+                    {
+                        std::lock_guard guard(shared->lock);
+                        if (shared->inputs.size() >= MaxWaitingInputs)
+                            shared->inputs.pop_front();
+                        shared->inputs.push_back(
+                            {QByteArray(reinterpret_cast<const char *>(buf), n), writesDone});
+                        postNow = !shared->inputPosted;
+                        shared->inputPosted = true;
+                    }
+                    if (postNow)
+                        post(&HidapiTransport::workerInput);
                 } else if (n < 0) {
                     lost = true;
                 }
             }
             handle.close();
-            if (lost && !stopping())
+            if (lost && !shared->stopping())
                 post(&HidapiTransport::workerLost);
-            post(&HidapiTransport::workerFinished);
+            end();
         });
     m_devices.emplace(path, std::move(device));
 }
 
 // The node is gone (or to be retried): forget it, telling listeners if it had been announced.
-void HidapiTransport::dropDevice(const QString &path) {
+// path is a copy: the caller's may belong to the device retired here.
+void HidapiTransport::dropDevice(QString path) {
     auto it = m_devices.find(path);
     if (it == m_devices.end())
         return;
@@ -566,12 +862,7 @@ void HidapiTransport::dropDevice(const QString &path) {
 }
 
 void HidapiTransport::retire(std::unique_ptr<Device> device) {
-    {
-        std::lock_guard guard(device->shared->lock);
-        device->shared->stop = true;
-        device->shared->wake.notify_all();
-        device->shared->wakeWorker();
-    }
+    device->shared->tellToStop(false);
     // A worker that has already ended (a node it could not open) was joined then.
     if (!device->thread.joinable())
         return;
@@ -602,6 +893,8 @@ void HidapiTransport::workerOpened(quint64 id) {
     if (!d || d->state != Device::Opening)
         return;
     d->state = Device::Open;
+    m_refusedTold.erase(d->path);
+    m_failureTold.erase(d->path);
     emit deviceArrived(d->path, m_options.vendorId, m_options.productId);
     listingSettled(id);
 }
@@ -611,10 +904,31 @@ void HidapiTransport::workerInaccessible(quint64 id) {
     if (!d)
         return;
     d->state = Device::Inaccessible;
-    emit deviceRefused(d->path);
+    // A node tried again is reported once, not at every listing.
+    if (m_refusedTold.insert(d->path).second)
+        emit deviceRefused(d->path);
     if (!m_diagnosed) {
         m_diagnosed = true;
         emit diagnostic(permissionAdvice(d->path));
+    }
+    listingSettled(id);
+}
+
+void HidapiTransport::workerOpenFailed(quint64 id, const QString &reason) {
+    Device *d = byId(id);
+    if (!d)
+        return;
+    d->state = Device::Failed;
+    if (m_failureTold.insert(d->path).second) {
+        if (m_pollTimer)
+            emit diagnostic(tr("The controller at %1 could not be opened: %2. It is tried again "
+                               "every %3 seconds and when the devices change.")
+                                .arg(d->path, reason)
+                                .arg(m_options.pollIntervalMs / 1000.0));
+        else
+            emit diagnostic(tr("The controller at %1 could not be opened: %2. It is tried again "
+                               "when the devices change.")
+                                .arg(d->path, reason));
     }
     listingSettled(id);
 }
@@ -624,9 +938,29 @@ void HidapiTransport::workerGone(quint64 id) {
         dropDevice(d->path);
 }
 
-void HidapiTransport::workerInput(quint64 id, const QByteArray &data) {
+void HidapiTransport::workerInput(quint64 id) {
+    Device *d = byId(id);
+    if (!d)
+        return;
+    std::deque<Shared::Input> inputs;
+    {
+        std::lock_guard guard(d->shared->lock);
+        inputs.swap(d->shared->inputs);
+        d->shared->inputPosted = false;
+    }
+    const QString path = d->path;
+    for (const Shared::Input &in : inputs) {
+        // A listener may have stopped the transport or dropped the device meanwhile.
+        Device *still = byId(id);
+        if (!still || still->state != Device::Open)
+            return;
+        emit inputReport(path, in.data, in.writesBefore);
+    }
+}
+
+void HidapiTransport::workerWriteFailed(quint64 id, const QString &reason) {
     if (Device *d = byId(id); d && d->state == Device::Open)
-        emit inputReport(d->path, data);
+        emit writeFailed(d->path, reason);
 }
 
 void HidapiTransport::workerLost(quint64 id) {
@@ -636,7 +970,7 @@ void HidapiTransport::workerLost(quint64 id) {
 
 void HidapiTransport::workerFinished(quint64 id) {
     // A worker that ended on its own (open failed, device lost) is joined here; its entry, if
-    // still listed, stays until the node disappears, so it is not opened again and again.
+    // still listed, stays until the node disappears or a listing tries it again.
     listingSettled(id); // a device that vanished before it could be opened
     if (Device *d = byId(id)) {
         if (d->thread.joinable())

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace HidLink {
 
 namespace {
 
-constexpr std::size_t MaxQueuedReports = 64;   // per device; when full the oldest report goes
+// Per device. When full, the oldest report of a kind that a newer waiting report repeats goes
+// (the kind is the first data byte: the reply code), else the oldest: a stream of one kind
+// cannot push out the one reply of another kind that a command awaits.
+constexpr std::size_t MaxQueuedReports = 64;
 constexpr std::size_t MaxDetachedRecords = 16; // unplugged devices still known by handle
 
 struct DeviceRecord {
@@ -22,8 +26,24 @@ struct DeviceRecord {
     std::int32_t productId = 0;
     bool attached = true;
     bool readNotify = false;
-    std::deque<QByteArray> reports;
-    std::size_t unannounced = 0; // waiting reports that came while read notification was off
+    struct Waiting {
+        QByteArray data;
+        std::uint64_t writesBefore;
+    };
+    std::deque<Waiting> reports;
+    std::uint64_t written = 0;  // reports taken by the transport for this device
+    bool notifyPending = false; // a read notification is posted and not yet handled
+    bool readSinceNotify = false;
+};
+
+void readNotificationHandled(std::int32_t handle);
+
+// A read notification that tells the library when the window is done with it: Qt deletes a
+// posted event once its receiver has handled it.
+class ReadNotifyEvent final : public DeviceNotifyEvent {
+public:
+    explicit ReadNotifyEvent(std::int32_t handle) : DeviceNotifyEvent(CodeRead, handle) {}
+    ~ReadNotifyEvent() override { readNotificationHandled(lParam()); }
 };
 
 class Link : public QObject {
@@ -46,11 +66,37 @@ public:
         connect(transport.get(), &kx::Transport::deviceRemoved, this, &Link::removed);
         connect(transport.get(), &kx::Transport::inputReport, this, &Link::input);
         connect(transport.get(), &kx::Transport::diagnostic, &notifier, &Notifier::diagnostic);
+        connect(transport.get(), &kx::Transport::writeFailed, this, &Link::failed);
     }
 
     void post(std::int32_t code, std::int32_t handle) {
         if (window)
             QCoreApplication::postEvent(window, new DeviceNotifyEvent(code, handle));
+    }
+
+    // One read notification at a time per device: a stream of reports never piles up
+    // notifications (each handler may process pending events, and would nest without bound).
+    void notifyRead(DeviceRecord &rec) {
+        if (!window || !rec.attached || !rec.readNotify || rec.notifyPending || rec.reports.empty())
+            return;
+        rec.notifyPending = true;
+        rec.readSinceNotify = false;
+        QCoreApplication::postEvent(window, new ReadNotifyEvent(rec.handle));
+    }
+
+    void readHandled(std::int32_t handle) {
+        DeviceRecord *rec = byHandle(handle);
+        if (!rec)
+            return;
+        rec->notifyPending = false;
+        // A handler that read nothing is not asked again until the next report comes.
+        if (rec->readSinceNotify)
+            notifyRead(*rec);
+    }
+
+    void failed(const QString &path, const QString &reason) {
+        if (DeviceRecord *rec = attachedByPath(path))
+            emit notifier.writeFailed(rec->handle, reason);
     }
 
     DeviceRecord *attachedByPath(const QString &path) {
@@ -91,7 +137,6 @@ public:
         rec->attached = false;
         rec->readNotify = false;
         rec->reports.clear();
-        rec->unannounced = 0;
         const std::int32_t handle = rec->handle;
         pruneDetached();
         post(CodeUnplugged, handle);
@@ -112,23 +157,45 @@ public:
         }
     }
 
-    void input(const QString &path, const QByteArray &data) {
+    void input(const QString &path, const QByteArray &data, quint64 writesBefore) {
         DeviceRecord *rec = attachedByPath(path);
         if (!rec)
             return;
         if (rec->reports.size() >= MaxQueuedReports)
-            rec->reports.pop_front();
-        rec->reports.push_back(data);
-        if (rec->readNotify)
-            post(CodeRead, rec->handle);
-        else
-            rec->unannounced = std::min(rec->unannounced + 1, rec->reports.size());
+            dropOne(*rec);
+        rec->reports.push_back({data, writesBefore});
+        notifyRead(*rec);
+    }
+
+    // The first data byte, 0 to 255; 256 for an empty report.
+    static std::size_t kindOf(const QByteArray &data) {
+        return data.isEmpty() ? 256 : static_cast<std::uint8_t>(data.at(0));
+    }
+
+    // Bounded by the queue's size: runs only for a report that finds the queue full.
+    static void dropOne(DeviceRecord &rec) {
+        std::array<int, 257> newer{}; // per kind: waiting reports of that kind
+        for (const auto &w : rec.reports)
+            ++newer[kindOf(w.data)];
+        for (auto it = rec.reports.begin(); it != rec.reports.end(); ++it) {
+            const std::size_t kind = kindOf(it->data);
+            if (newer[kind] > 1) {
+                rec.reports.erase(it);
+                return;
+            }
+            --newer[kind];
+        }
+        rec.reports.pop_front();
     }
 };
 
 Link &link() {
     static Link *instance = new Link; // lives to the end of the process, like a loaded library
     return *instance;
+}
+
+void readNotificationHandled(std::int32_t handle) {
+    link().readHandled(handle);
 }
 
 } // namespace
@@ -182,31 +249,50 @@ bool SetReadNotify(std::int32_t handle, bool on) {
     if (!rec || !rec->attached)
         return false;
     rec->readNotify = on;
-    // Reports that came while notification was off are announced now, one notification each,
-    // so that every Read takes the report its notification was for.
-    if (on) {
-        for (; rec->unannounced > 0; --rec->unannounced)
-            link().post(CodeRead, rec->handle);
-    }
+    // Reports that came while notification was off are announced now.
+    if (on)
+        link().notifyRead(*rec);
+    return true;
+}
+
+bool Read(std::int32_t handle, kx::ReportBuffer &buf, std::uint64_t &writesBefore) {
+    DeviceRecord *rec = link().byHandle(handle);
+    if (!rec || rec->reports.empty())
+        return false;
+    kx::storeInput(rec->reports.front().data, buf);
+    writesBefore = rec->reports.front().writesBefore;
+    rec->reports.pop_front();
+    rec->readSinceNotify = true;
     return true;
 }
 
 bool Read(std::int32_t handle, kx::ReportBuffer &buf) {
-    DeviceRecord *rec = link().byHandle(handle);
-    if (!rec || rec->reports.empty())
+    std::uint64_t writesBefore = 0;
+    return Read(handle, buf, writesBefore);
+}
+
+namespace {
+
+bool writeTo(DeviceRecord &rec, const kx::ReportBuffer &buf) {
+    Link &l = link();
+    if (!rec.attached || !l.transport || !l.transport->write(rec.path, kx::frameOutput(buf)))
         return false;
-    kx::storeInput(rec->reports.front(), buf);
-    rec->reports.pop_front();
-    rec->unannounced = std::min(rec->unannounced, rec->reports.size());
+    ++rec.written;
     return true;
 }
 
+} // namespace
+
 bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuffer &buf) {
-    Link &l = link();
-    for (const auto &d : l.devices)
+    for (auto &d : link().devices)
         if (d.attached && d.vendorId == vendorId && d.productId == productId)
-            return l.transport && l.transport->write(d.path, kx::frameOutput(buf));
+            return writeTo(d, buf);
     return false;
+}
+
+std::uint64_t WriteCount(std::int32_t handle) {
+    const DeviceRecord *rec = link().byHandle(handle);
+    return rec ? rec->written : 0;
 }
 
 std::int32_t GetItemCount() {
@@ -229,10 +315,8 @@ QString GetDevicePath(std::int32_t handle) {
 }
 
 bool Write(std::int32_t handle, const kx::ReportBuffer &buf) {
-    Link &l = link();
-    const DeviceRecord *rec = l.byHandle(handle);
-    return rec && rec->attached && l.transport &&
-           l.transport->write(rec->path, kx::frameOutput(buf));
+    DeviceRecord *rec = link().byHandle(handle);
+    return rec && writeTo(*rec, buf);
 }
 
 int disconnectCount() {

@@ -61,10 +61,21 @@ std::int32_t GetProductID(std::int32_t handle);
 bool SetReadNotify(std::int32_t handle, bool on);
 // Copies the oldest waiting input report of the device into buf: byte 0 = report ID 0,
 // bytes 1..8 = data. False when nothing waits or the handle is unknown.
+//
+// At most one read notification of a device is on its way at a time, however fast reports
+// come: the next is posted once the one before has been handled (with a Read), while reports
+// still wait.
 bool Read(std::int32_t handle, kx::ReportBuffer &buf);
+// The same, and writesBefore tells how many of the reports sent to the device (WriteCount) had
+// gone out when this one arrived: a report that came before a write cannot answer it.
+bool Read(std::int32_t handle, kx::ReportBuffer &buf, std::uint64_t &writesBefore);
 // Sends buf as one output report to the first-attached device with these ids. False, and
-// nothing sent, when there is none.
+// nothing sent, when there is none. A report that is taken but cannot be written is told
+// later by Notifier::writeFailed.
 bool WriteEx(std::int32_t vendorId, std::int32_t productId, const kx::ReportBuffer &buf);
+// Reports taken for sending to the device since it was attached: the last one sent has this
+// number. 0 for an unknown handle.
+std::uint64_t WriteCount(std::int32_t handle);
 
 // The attached devices, in order of arrival: GetItem(0) to GetItem(GetItemCount() - 1) are
 // their handles; GetItem gives 0 outside that range.
@@ -85,6 +96,8 @@ class Notifier : public QObject {
     Q_OBJECT
 signals:
     void diagnostic(const QString &message);
+    // A report sent to the device of handle could not be written; reason is the system's.
+    void writeFailed(std::int32_t handle, const QString &reason);
 };
 Notifier *notifier();
 

@@ -27,8 +27,14 @@ public:
     virtual void stop() = 0;
 
     // Hands one output report to the device at path: exactly 9 bytes, byte 0 the report ID 0
-    // (see report_framing.h). Returns false when the device is not open.
+    // (see report_framing.h). Returns false, and sends nothing, when the device is not open or
+    // the report is not 9 bytes long. A report that is taken but then cannot be written is
+    // told by writeFailed.
     virtual bool write(const QString &path, const QByteArray &report9) = 0;
+
+    // Marks an input report whose arrival was not counted against the writes: it is taken as
+    // having come after every report written so far.
+    static constexpr quint64 AfterEveryWrite = ~quint64(0);
 
 signals:
     void deviceArrived(const QString &path, quint16 vendorId, quint16 productId);
@@ -40,7 +46,13 @@ signals:
     // (or has gone). Emitted once per start().
     void enumerated();
     // One input report's data bytes as the device sent them, without a report-ID byte.
-    void inputReport(const QString &path, const QByteArray &data);
+    // writesBefore: how many of the reports taken by write() for this device since it was
+    // announced had gone out to it when this report arrived; a report that arrived before a
+    // write cannot be the answer to it.
+    void inputReport(const QString &path, const QByteArray &data,
+                     quint64 writesBefore = AfterEveryWrite);
+    // A report taken by write() could not be written to the device; reason is the system's.
+    void writeFailed(const QString &path, const QString &reason);
     // Something the operator must be told, once (for example a device that cannot be opened).
     void diagnostic(const QString &message);
 };

@@ -32,17 +32,14 @@ void WakeEvent::set() {
         SetEvent(m_event);
 }
 
-OpenResult HidDevice::open(const QString &path, quint16 vendorId, quint16 productId) {
+unsigned long HidDevice::open(const QString &path, quint16 vendorId, quint16 productId) {
     close();
     const std::wstring name = path.toStdWString();
     HANDLE h =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? OpenResult::Denied
-                                                                                : OpenResult::Gone;
-    }
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError();
     // The path may already stand for another device than the one listed.
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;
@@ -64,32 +61,35 @@ OpenResult HidDevice::open(const QString &path, quint16 vendorId, quint16 produc
             m_io->write.hEvent = m_writeEvent;
             m_io->readBuffer.resize(m_inputLength);
             if (m_readEvent && m_writeEvent)
-                return OpenResult::Opened;
+                return 0;
+            const DWORD error = GetLastError();
             close();
-            return OpenResult::Gone;
+            return error ? error : ERROR_NOT_ENOUGH_MEMORY;
         }
     }
     CloseHandle(h);
-    return OpenResult::Gone;
+    return ERROR_FILE_NOT_FOUND; // another device now, or one that tells nothing
 }
 
-void HidDevice::write(const QByteArray &report) {
+unsigned long HidDevice::write(const QByteArray &report) {
     if (!m_handle)
-        return;
+        return ERROR_INVALID_HANDLE;
     std::vector<unsigned char> buffer(m_outputLength, 0);
     std::memcpy(buffer.data(), report.constData(),
                 std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(report.size())));
     ResetEvent(m_writeEvent);
     DWORD written = 0;
     if (WriteFile(m_handle, buffer.data(), m_outputLength, &written, &m_io->write))
-        return;
+        return written == m_outputLength ? 0 : ERROR_WRITE_FAULT;
     if (GetLastError() != ERROR_IO_PENDING)
-        return; // the read that follows finds out whether the device is gone
-    if (WaitForSingleObject(m_writeEvent, 1000) != WAIT_OBJECT_0) {
+        return GetLastError();
+    const bool inTime = WaitForSingleObject(m_writeEvent, 1000) == WAIT_OBJECT_0;
+    if (!inTime)
         CancelIoEx(m_handle, &m_io->write);
-    }
     // Waits for the write to end, also when it was just cancelled: the buffer must outlive it.
-    GetOverlappedResult(m_handle, &m_io->write, &written, TRUE);
+    if (!GetOverlappedResult(m_handle, &m_io->write, &written, TRUE))
+        return inTime ? GetLastError() : ERROR_TIMEOUT;
+    return written == m_outputLength ? 0 : ERROR_WRITE_FAULT;
 }
 
 int HidDevice::read(unsigned char *buf, std::size_t size, int timeoutMs, void *wakeEvent) {

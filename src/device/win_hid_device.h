@@ -8,8 +8,6 @@
 
 namespace kx::win {
 
-enum class OpenResult { Opened, Gone, Denied };
-
 // An auto-reset event: set() ends one wait of a read that was given it.
 class WakeEvent {
 public:
@@ -31,13 +29,15 @@ public:
     HidDevice &operator=(const HidDevice &) = delete;
 
     // Opens the device interface at path (as hidapi lists it) when it is the device with these
-    // ids. Denied: it exists but this user may not open it, or another program holds it
-    // exclusively.
-    OpenResult open(const QString &path, quint16 vendorId, quint16 productId);
+    // ids. Returns 0, or Windows' error code: ERROR_ACCESS_DENIED or ERROR_SHARING_VIOLATION
+    // where another program holds it, ERROR_FILE_NOT_FOUND where the path is now another
+    // device's.
+    unsigned long open(const QString &path, quint16 vendorId, quint16 productId);
     bool isOpen() const { return m_handle != nullptr; }
     // Sends one report: its first byte the report id (0), padded to the device's output
-    // report length. Waits at most a second for the device to take it.
-    void write(const QByteArray &report);
+    // report length. Waits at most a second for the device to take it. Returns 0, or Windows'
+    // error code (ERROR_TIMEOUT when the device did not take it in time).
+    unsigned long write(const QByteArray &report);
     // > 0: bytes of one input report, without its report id 0 (as hidapi gives it);
     // 0: nothing within timeoutMs (-1: no limit), or woken through wakeEvent (may be nullptr);
     // < 0: the device is gone. A read that was not answered stays pending for the next call.

@@ -4,7 +4,21 @@
 #include "program/program_text.h"
 #include "program/step_line.h"
 
+#include <atomic>
+
 namespace kx {
+
+namespace {
+std::atomic<quint64> lookedAt{0};
+} // namespace
+
+quint64 stepsLookedAt() {
+    return lookedAt.load(std::memory_order_relaxed);
+}
+
+void countStepsLookedAt(qsizetype n) {
+    lookedAt.fetch_add(quint64(n), std::memory_order_relaxed);
+}
 
 QList<ProgramStep> programSteps(const QString &text, StepBytes before) {
     const QStringList lines = linesOfProgramFile(text);
@@ -27,6 +41,7 @@ QList<ProgramStep> programSteps(const QString &text, StepBytes before) {
 ProgramTotals programTotals(const QList<ProgramStep> &steps) {
     ProgramTotals totals;
     totals.steps = static_cast<int>(steps.size());
+    countStepsLookedAt(steps.size());
     for (const ProgramStep &s : steps)
         totals.seconds += s.seconds;
     return totals;

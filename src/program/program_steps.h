@@ -37,4 +37,10 @@ struct ProgramTotals {
 
 ProgramTotals programTotals(const QList<ProgramStep> &steps);
 
+// How many step lines this process has decoded (decodeStepLine) and how many steps it has added
+// up or laid out (programTotals, timelineOf) so far. What a run does per step must not look at
+// the whole program again; a check of that counts these.
+quint64 stepsLookedAt();
+void countStepsLookedAt(qsizetype n);
+
 } // namespace kx

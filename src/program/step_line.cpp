@@ -1,6 +1,7 @@
 #include "step_line.h"
 
 #include "program/number_text.h"
+#include "program/program_steps.h"
 
 #include <algorithm>
 #include <array>
@@ -144,6 +145,7 @@ QString formatStepLine(int stepNumber, const Settings &settings) {
 }
 
 DecodedStep decodeStepLine(const QString &line) {
+    countStepsLookedAt(1);
     // Step, Power, Time, Dir, FRQ, and what follows the fifth colon: the mask.
     std::array<std::optional<QString>, 6> fields;
     qsizetype from = 0;

@@ -7,6 +7,7 @@ namespace kx {
 Timeline timelineOf(const QList<ProgramStep> &steps) {
     Timeline timeline;
     timeline.segments.reserve(steps.size());
+    countStepsLookedAt(steps.size());
     qint64 at = 0;
     int number = 0;
     for (const ProgramStep &s : steps) {

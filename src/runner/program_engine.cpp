@@ -5,6 +5,9 @@
 #include "program/step_line.h"
 #include "runner/program_file.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace kx {
 
 namespace {
@@ -59,6 +62,7 @@ bool ProgramEngine::begin(Kind kind, const QString &text) {
     m_stepCount = 0;
     m_sent = 0;
     m_pass = 0;
+    m_progress = PassProgress();
     m_endMessage.clear();
     return true;
 }
@@ -90,8 +94,7 @@ bool ProgramEngine::startUpload(const QString &text) {
     // The program text is saved only once the controller has taken the Set Up command.
     m_phase = Phase::SettingUp;
     encodeBareCommand(m_outbuf, cmd::SetUp);
-    m_waiting = true;
-    m_sink.send(m_outbuf);
+    sendReport();
     emit setUpSent();
     if (m_busy)
         armLimit(limits.grace);
@@ -105,12 +108,20 @@ void ProgramEngine::startPass() {
     m_lines = m_file ? m_file->lines() : QStringList();
     m_next = FirstStepLine;
     m_stepCount = 0;
+    // The pass added up once: its steps, and the seconds their time bytes send (a time that
+    // cannot be sent keeps the byte before it, from the report before the pass for the first).
+    std::uint8_t seconds = m_outbuf[3];
+    qint64 passSeconds = 0;
     for (qsizetype i = FirstStepLine; i < m_lines.size(); ++i) {
-        if (decodeStepLine(m_lines.at(i)).wellFormed) {
-            ++m_stepCount;
-            m_lastStepLine = i;
-        }
+        const DecodedStep step = decodeStepLine(m_lines.at(i));
+        if (!step.wellFormed)
+            continue;
+        ++m_stepCount;
+        m_lastStepLine = i;
+        seconds = step.time.value_or(seconds);
+        passSeconds += seconds;
     }
+    m_progress.start(m_stepCount, passSeconds);
     m_view.clearProgram();
     m_touchedView = true;
     emit passStarted(m_pass, m_stepCount);
@@ -118,18 +129,21 @@ void ProgramEngine::startPass() {
 }
 
 void ProgramEngine::sendNext() {
+    // The lines taken go into the view once the report is out: the controller works on the
+    // step while the window shows them.
+    m_shown = m_next;
     while (m_next < m_lines.size()) {
         const qsizetype index = m_next++;
-        const QString &line = m_lines.at(index);
-        m_view.showTakenLine(line);
-        if (!decodeStepLine(line).wellFormed)
+        const DecodedStep step = decodeStepLine(m_lines.at(index));
+        if (!step.wellFormed)
             continue; // not a step line: nothing to send
         if (m_kind == Kind::Run)
-            sendStepReport(index, cmd::RunStep, RunStepMarker);
+            sendStepReport(step, cmd::RunStep, RunStepMarker);
         else
-            sendStepReport(index, cmd::StoreStep, index == m_lastStepLine ? LastStepMarker : 0);
+            sendStepReport(step, cmd::StoreStep, index == m_lastStepLine ? LastStepMarker : 0);
         return;
     }
+    showTakenLines();
     // The pass is over. A run goes round again while "Loop" is checked, unless the pass sent
     // nothing: a program without steps would otherwise go round for ever without a wait.
     if (m_kind == Kind::Run && m_sent > 0 && m_view.loopChecked())
@@ -138,31 +152,55 @@ void ProgramEngine::sendNext() {
         finish(End::Done);
 }
 
-void ProgramEngine::sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker) {
-    applyStep(m_outbuf, decodeStepLine(m_lines.at(index)));
+void ProgramEngine::sendStepReport(const DecodedStep &step, std::uint8_t command,
+                                   std::uint8_t marker) {
+    applyStep(m_outbuf, step);
     m_outbuf[0] = 0;
     m_outbuf[1] = command;
     m_outbuf[5] = StepFixedByte;
     m_outbuf[8] = marker;
     ++m_sent;
-    m_waiting = true;
-    m_sink.send(m_outbuf);
     const int seconds = m_outbuf[3];
+    m_progress.sent(seconds);
+    sendReport();
+    showTakenLines();
     emit stepSent(m_sent, m_stepCount, m_pass, seconds);
     if (!m_busy)
         return; // a listener ended the command
     if (command == cmd::RunStep) {
         // The controller answers a step when its seconds are over.
-        armLimit(std::chrono::milliseconds(
-                     static_cast<long long>(1000.0 * seconds * limits.secondsScale)) +
-                 limits.grace);
+        armLimit(replyLimit(seconds, limits));
     } else {
         armLimit(limits.grace);
     }
 }
 
+void ProgramEngine::showTakenLines() {
+    for (; m_shown < m_next; ++m_shown)
+        m_view.showTakenLine(m_lines.at(m_shown));
+}
+
+void ProgramEngine::sendReport() {
+    m_waiting = true;
+    m_awaitedReport = m_sink.send(m_outbuf);
+}
+
+std::chrono::milliseconds replyLimit(int seconds, const ProgramEngine::Limits &limits) {
+    // In double, so that a large scale cannot overflow; clamped where timerMs cuts it anyway.
+    const double ms =
+        1000.0 * seconds * limits.secondsScale + static_cast<double>(limits.grace.count());
+    return std::chrono::milliseconds(static_cast<long long>(std::clamp(ms, 0.0, 1e15)));
+}
+
+int timerMs(std::chrono::milliseconds limit) {
+    // Qt 6.4's timers take an int of milliseconds: a longer limit would wrap round to a
+    // negative (an at once) time-out. About 24.8 days is as long as a timer waits.
+    return static_cast<int>(
+        std::clamp<long long>(limit.count(), 0, std::numeric_limits<int>::max()));
+}
+
 void ProgramEngine::armLimit(std::chrono::milliseconds limit) {
-    m_limit.start(limit);
+    m_limit.start(timerMs(limit));
 }
 
 std::uint8_t ProgramEngine::awaitedCode() const {
@@ -171,9 +209,11 @@ std::uint8_t ProgramEngine::awaitedCode() const {
     return m_kind == Kind::Run ? cmd::RunStep : cmd::StoreStep;
 }
 
-bool ProgramEngine::replyArrived(std::uint8_t code) {
+bool ProgramEngine::replyArrived(std::uint8_t code, std::uint64_t writesBefore) {
     if (!m_busy || !m_waiting || code != awaitedCode())
         return false; // other replies leave the wait as it is
+    if (writesBefore < m_awaitedReport)
+        return false; // it was there before the report went out: an answer to an earlier one
     m_waiting = false;
     m_limit.stop();
     emit replyAccepted();
@@ -209,6 +249,12 @@ void ProgramEngine::unplugged() {
         finish(End::Unplugged, tr("The controller was unplugged."));
 }
 
+void ProgramEngine::writeFailed(const QString &reason) {
+    if (m_busy)
+        finish(End::WriteFailed,
+               tr("The report could not be sent to the controller: %1.").arg(reason));
+}
+
 void ProgramEngine::close() {
     if (m_busy)
         finish(End::Closed);
@@ -220,6 +266,7 @@ void ProgramEngine::finish(End end, const QString &message) {
     m_limit.stop();
     m_phase = Phase::Idle;
     m_waiting = false;
+    m_awaitedReport = 0;
     ++m_command;
     m_endMessage = message;
     // A run that was asked to stop and ended with its pass is stopped all the same.
@@ -231,6 +278,7 @@ void ProgramEngine::finish(End end, const QString &message) {
     m_touchedView = false;
     m_lines.clear();
     m_next = 0;
+    m_shown = 0;
     m_file.reset();
     m_busy = false;
     emit finished(end);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "runner/time_left.h"
 
 #include <QObject>
 #include <QString>
@@ -18,13 +19,15 @@
 namespace kx {
 
 class ProgramFile;
+struct DecodedStep;
 
 // Where the engine's reports go.
 class ReportSink {
 public:
     virtual ~ReportSink() = default;
-    // Hands the 9-byte buffer to the device as one output report.
-    virtual void send(const ReportBuffer &outbuf) = 0;
+    // Hands the 9-byte buffer to the device as one output report. Returns the report's number
+    // among those sent to the device (1 for the first), 0 when the device did not take it.
+    virtual std::uint64_t send(const ReportBuffer &outbuf) = 0;
 };
 
 // What the one who started the engine shows, and the two choices it can change mid-run.
@@ -34,6 +37,7 @@ public:
     // A pass starts: the program box is emptied.
     virtual void clearProgram() = 0;
     // A line has been taken: it goes on top of the program box, followed by a line break.
+    // The lines up to a step's line are handed over once its report has gone out.
     virtual void showTakenLine(const QString &line) = 0;
     // The command is over: the program box gets back exactly the text it had at the start.
     virtual void restoreProgram(const QString &text) = 0;
@@ -50,12 +54,13 @@ class ProgramEngine : public QObject {
 public:
     enum class Kind { Run, Upload };
     enum class End {
-        Done,       // the last step was acknowledged (a run: the last pass, or a stop after it)
-        Stopped,    // a run ended after the step in progress because stop was requested
-        TimedOut,   // no reply within the time limit
-        Unplugged,  // the controller left while a reply was awaited
-        Closed,     // close() ended the command at once
-        SaveFailed, // the temporary program file could not be written; nothing was sent
+        Done,        // the last step was acknowledged (a run: the last pass, or a stop after it)
+        Stopped,     // a run ended after the step in progress because stop was requested
+        TimedOut,    // no reply within the time limit
+        Unplugged,   // the controller left while a reply was awaited
+        Closed,      // close() ended the command at once
+        SaveFailed,  // the temporary program file could not be written; nothing was sent
+        WriteFailed, // a report could not be written to the controller
     };
     Q_ENUM(End)
 
@@ -79,13 +84,19 @@ public:
     bool startRun(const QString &text);
     bool startUpload(const QString &text);
 
-    // A reply from the controller: byte 1 of its input report. The awaited reply ends the wait;
-    // the command goes on once the events already pending have been handled (an unplug or a
-    // close that came with the reply is seen before the next report goes out). True when the
-    // reply was the awaited one.
-    bool replyArrived(std::uint8_t code);
+    // A reply from the controller: byte 1 of its input report, and how many of the reports sent
+    // to the controller had gone out when it arrived (the sink's numbering). Only a reply that
+    // arrived after the awaited report was written can answer it; an earlier one (late, for
+    // a report before) is ignored. The awaited reply ends the wait; the command goes on once the
+    // events already pending have been handled (an unplug or a close that came with the reply
+    // is seen before the next report goes out). True when the reply was the awaited one.
+    static constexpr std::uint64_t AfterEveryWrite = ~std::uint64_t(0);
+    bool replyArrived(std::uint8_t code, std::uint64_t writesBefore = AfterEveryWrite);
     // The controller in use has left.
     void unplugged();
+    // A report could not be written to the controller (reason: the system's words): the
+    // command ends as at an unplug.
+    void writeFailed(const QString &reason);
     // Ends the command at once: nothing more is sent, the program box is given back its text
     // and the temporary program file is removed. Emits finished(Closed).
     void close();
@@ -103,6 +114,10 @@ public:
     int stepCount() const { return m_stepCount; }
     int currentStep() const { return m_sent; }
     int pass() const { return m_pass; }
+    // The pass in progress as running sums: its steps and seconds, added up once as it
+    // starts, and the seconds behind the step last sent. Kept as the reports go out, so that
+    // what a step shows costs the same in a program of any length.
+    const PassProgress &passProgress() const { return m_progress; }
 
     // The operator's message for an end that needs one (no reply, unplugged, save failed);
     // empty otherwise.
@@ -129,7 +144,10 @@ private:
     bool saveProgram();
     void startPass();
     void sendNext();
-    void sendStepReport(qsizetype index, std::uint8_t command, std::uint8_t marker);
+    void sendStepReport(const DecodedStep &step, std::uint8_t command, std::uint8_t marker);
+    // Hands the lines taken since the last report (or the pass's start) to the view.
+    void showTakenLines();
+    void sendReport();
     void armLimit(std::chrono::milliseconds limit);
     void goOn();
     void finish(End end, const QString &message = QString());
@@ -143,18 +161,27 @@ private:
     bool m_busy = false;
     Kind m_kind = Kind::Run;
     Phase m_phase = Phase::Idle;
-    bool m_waiting = false; // a report is out and its reply awaited
-    unsigned m_command = 0; // counts commands, so that a late continuation finds its own
+    bool m_waiting = false;            // a report is out and its reply awaited
+    std::uint64_t m_awaitedReport = 0; // the sink's number of that report
+    unsigned m_command = 0;            // counts commands, so that a late continuation finds its own
     QString m_text;
     std::unique_ptr<ProgramFile> m_file;
     QStringList m_lines;
     qsizetype m_next = 0;          // index in m_lines of the line to take next
+    qsizetype m_shown = 0;         // index in m_lines of the first line taken but not shown
     qsizetype m_lastStepLine = -1; // an upload's last step line: its report carries the marker
     int m_stepCount = 0;
     int m_sent = 0;
     int m_pass = 0;
+    PassProgress m_progress;
     bool m_touchedView = false; // the program box shows the pass
     QString m_endMessage;
 };
+
+// How long the reply to a Run Step of the given seconds may take: its seconds (times the scale)
+// plus the grace.
+std::chrono::milliseconds replyLimit(int seconds, const ProgramEngine::Limits &limits);
+// A time limit as a Qt timer takes it: whole milliseconds in an int, longer ones clamped.
+int timerMs(std::chrono::milliseconds limit);
 
 } // namespace kx

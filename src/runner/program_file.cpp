@@ -29,6 +29,7 @@ bool ProgramFile::save(const QString &text, QString *error) {
         return false;
     }
     m_file->close();
+    m_size = bytes.size();
     return true;
 }
 
@@ -38,7 +39,12 @@ QStringList ProgramFile::lines() const {
     QFile in(m_file->fileName());
     if (!in.open(QIODevice::ReadOnly))
         return linesOfProgramFile(m_saved);
-    return readLines(QString::fromLatin1(in.readAll()));
+    // A read that fails or comes back short (or long) would run another program than the one
+    // saved: the saved text is taken then.
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || bytes.size() != m_size)
+        return linesOfProgramFile(m_saved);
+    return readLines(QString::fromLatin1(bytes));
 }
 
 QString ProgramFile::fileName() const {

@@ -22,7 +22,8 @@ public:
     // the reason in error, and no file is left.
     bool save(const QString &text, QString *error);
     // The file's lines, the title and heading included. Should the file have become
-    // unreadable, the lines of the text it was saved from.
+    // unreadable, or should a read not give back as many bytes as were saved, the lines of the
+    // text it was saved from.
     QStringList lines() const;
     // The file's path while it exists, otherwise empty.
     QString fileName() const;
@@ -30,6 +31,7 @@ public:
 private:
     std::unique_ptr<QTemporaryFile> m_file;
     QString m_saved;
+    qint64 m_size = 0; // bytes written by save()
 };
 
 } // namespace kx

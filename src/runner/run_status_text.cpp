@@ -93,6 +93,11 @@ QString endText(ProgramEngine::Kind kind, ProgramEngine::End end, int step, int 
         return RunStatusText::tr("%1 ended: the controller was unplugged during %2").arg(what, at);
     case End::SaveFailed:
         return RunStatusText::tr("%1 ended: the program could not be written to a file").arg(what);
+    case End::WriteFailed:
+        if (step < 1)
+            return RunStatusText::tr("%1 ended: a report could not be sent to the controller")
+                .arg(what);
+        return RunStatusText::tr("%1 ended: %2 could not be sent to the controller").arg(what, at);
     case End::Closed:
         break;
     }

@@ -5,24 +5,38 @@
 
 namespace kx {
 
-TimeLeft timeLeft(const QList<int> &seconds, int step, double sinceSent) {
+void PassProgress::start(int stepCount, qint64 passSeconds) {
+    steps = stepCount;
+    seconds = passSeconds;
+    step = 0;
+    behind = 0;
+    stepSeconds = 0;
+}
+
+void PassProgress::sent(int seconds) {
+    behind += stepSeconds;
+    stepSeconds = std::max(0, seconds);
+    ++step;
+}
+
+TimeLeft timeLeft(const PassProgress &p, double sinceSent) {
     TimeLeft left;
-    const qsizetype count = seconds.size();
-    // 1-based, 0 for none; beyond the pass, all of it is behind.
-    const qsizetype current = std::clamp<qsizetype>(step, 0, count + 1);
-    for (qsizetype i = 0; i < count; ++i) {
-        const double s = std::max(0, seconds.at(i));
-        if (i + 1 < current) {
-            left.done += s;
-        } else if (i + 1 == current) {
-            const double spent = std::clamp(sinceSent, 0.0, s);
-            left.done += spent;
-            left.step = s - spent;
-            left.pass += s - spent;
-        } else {
-            left.pass += s;
-        }
+    const double total = double(std::max<qint64>(p.seconds, 0));
+    if (p.step < 1) {
+        left.pass = total;
+        return left;
     }
+    if (p.step > p.steps) {
+        left.done = total;
+        return left;
+    }
+    const double behind = std::clamp(double(p.behind), 0.0, total);
+    const double current = std::clamp(double(p.stepSeconds), 0.0, total - behind);
+    // A clock that went back, or no reading at all, counts nothing spent.
+    const double spent = sinceSent > 0 ? std::min(sinceSent, current) : 0.0;
+    left.done = behind + spent;
+    left.step = current - spent;
+    left.pass = total - left.done;
     return left;
 }
 

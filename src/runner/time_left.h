@@ -1,9 +1,10 @@
-// How much of a pass is left while a run plays it: from the seconds of the pass's steps and the
-// moment the report of the step in progress was sent. The controller times each step itself;
-// this is what the window can work out from the outside.
+// How much of a pass is left while a run plays it: from running sums of the pass's seconds that
+// the run keeps as it sends its steps, and the moment the report of the step in progress was
+// sent. The controller times each step itself; this is what the window can work out from the
+// outside. Nothing here walks the pass: a step costs the same in a program of any length.
 #pragma once
 
-#include <QList>
+#include <QtGlobal>
 
 namespace kx {
 
@@ -14,10 +15,24 @@ struct TimeLeft {
     double fraction() const { return done + pass > 0 ? done / (done + pass) : 0.0; }
 };
 
-// seconds: the time of each step of the pass, in order; step: the step last sent, 1-based
-// (0 before the first); sinceSent: seconds since its report was sent. A step whose time is
-// up but whose reply has not come yet has no time left.
-TimeLeft timeLeft(const QList<int> &seconds, int step, double sinceSent);
+// Where a pass stands, as sums kept while it is sent: the whole pass is added up once as it
+// starts, and each step's report adds the step before it to what lies behind.
+struct PassProgress {
+    int steps = 0;       // the step lines the pass sends
+    qint64 seconds = 0;  // the pass: the sum of the time bytes its steps send
+    int step = 0;        // the step last sent, 1-based; 0 before the first
+    qint64 behind = 0;   // seconds of the steps before the one last sent
+    int stepSeconds = 0; // the time byte of the step last sent
+
+    // A pass of steps steps adding up to seconds begins.
+    void start(int steps, qint64 seconds);
+    // The report of the next step, of stepSeconds seconds, has been sent.
+    void sent(int stepSeconds);
+};
+
+// sinceSent: seconds since the report of the step last sent went out. A step whose time is up
+// but whose reply has not come yet has no time left; beyond the pass, all of it is behind.
+TimeLeft timeLeft(const PassProgress &progress, double sinceSent);
 
 // Whole seconds as an operator reads a countdown: 2.3 seconds left show as 3, nothing left as 0.
 qint64 shownSeconds(double seconds);

@@ -1,8 +1,10 @@
 // The window's answers to the device notifications.
 #include "device/hidlink.h"
+#include "window/controller_hint.h"
 #include "window/mainform.h"
 #include "window/paint_pacer.h"
 
+#include <QMessageBox>
 #include <algorithm>
 
 namespace {
@@ -22,6 +24,7 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
     thaw();
     cstat = 1;
     updisp();
+    m_controllerHint->setConnected(true);
 }
 
 void MainForm::OnUnplugged(std::int32_t pHandle) {
@@ -39,6 +42,7 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
         freeze();
     }
     updisp();
+    m_controllerHint->setConnected(cstat == 1);
     // A run or upload waiting for this controller's reply ends.
     if (inUse)
         m_engine->unplugged();
@@ -51,7 +55,8 @@ void MainForm::OnChanged() {
 }
 
 void MainForm::OnRead(std::int32_t pHandle) {
-    if (HidLink::Read(pHandle, inbuf)) {
+    std::uint64_t writesBefore = 0; // a reply that was there before a report cannot answer it
+    if (HidLink::Read(pHandle, inbuf, writesBefore)) {
         const std::uint8_t code = inbuf[1];
         dy = static_cast<std::int16_t>(code); // an unsigned byte, 0 to 255
         // No drawing between a reply and the report it lets a run or upload send: the window
@@ -61,7 +66,26 @@ void MainForm::OnRead(std::int32_t pHandle) {
         m_paintPacer->pause();
         updisp();
         // A run or upload waiting for this reply goes on; its next report resumes drawing.
-        if (!m_engine->replyArrived(code) && !paused)
+        if (!m_engine->replyArrived(code, writesBefore) && !paused)
             m_paintPacer->resume();
     }
+}
+
+void MainForm::OnWriteFailed(std::int32_t pHandle, const QString &reason) {
+    // Reports go to the controller attached first.
+    if (m_controllers.empty() || pHandle != m_controllers.front())
+        return;
+    // A run or upload ends as at an unplug and says why (endProgramCommand).
+    if (programCommandInProgress()) {
+        m_engine->writeFailed(reason);
+        return;
+    }
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, AppTitle,
+                        tr("The report could not be sent to the controller: %1.").arg(reason),
+                        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("writeFailedMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
 }

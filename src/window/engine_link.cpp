@@ -16,11 +16,16 @@ struct MainForm::EngineLink final : kx::ReportSink, kx::EngineView {
     explicit EngineLink(MainForm &form) : form(form) {}
     MainForm &form;
 
-    void send(const kx::ReportBuffer &outbuf) override {
+    std::uint64_t send(const kx::ReportBuffer &outbuf) override {
         form.inbuf[1] = 0; // no earlier reply can end the coming wait
-        HidLink::WriteEx(HidLink::DeviceVendorID, HidLink::DeviceProductID, outbuf);
+        const bool taken =
+            HidLink::WriteEx(HidLink::DeviceVendorID, HidLink::DeviceProductID, outbuf);
         // The window may be drawn again while the controller works on the report.
         form.m_paintPacer->resume();
+        // WriteEx writes to the controller attached first, the one GetHandle names.
+        return taken ? HidLink::WriteCount(
+                           HidLink::GetHandle(HidLink::DeviceVendorID, HidLink::DeviceProductID))
+                     : 0;
     }
     void clearProgram() override { form.prg->clear(); }
     void showTakenLine(const QString &line) override {

@@ -4,10 +4,12 @@
 #include "mainform.h"
 
 #include "device/hidlink.h"
+#include "window/controller_hint.h"
 #include "window/hiddll_interface.h"
 #include "window/paint_pacer.h"
 #include "window/run_monitor.h"
 #include "window/undo_watch.h"
+#include "window/window_run_log.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +29,9 @@ QFileDialog *kx::FileDialogOnDemand::get() const {
     if (!m_dialog) {
         m_dialog = new QFileDialog(m_parent);
         m_dialog->setObjectName(QStringLiteral("CommonDialog1"));
-        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+        // The desktop's own chooser where the platform theme has one (GNOME's through Qt's GTK
+        // theme, KDE's, the XDG desktop portal's); Qt's own where there is none (offscreen,
+        // bare X). Either way Open and Save check the same before and after.
     }
     return m_dialog;
 }
@@ -37,7 +41,11 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::
     buildControls();
     connectHandlers();
     startUp();
-    new kx::RunMonitor(this); // the status bar and the "View" menu
+    new kx::RunMonitor(this);   // the status bar and the "View" menu
+    new kx::WindowRunLog(this); // the run history, and the desktop told of a command's end
+    m_controllerHint =
+        new kx::ControllerHint(statusBar(), findChild<QAction *>(QStringLiteral("helpAccess")));
+    m_controllerHint->setConnected(cstat == 1);
 }
 
 MainForm::~MainForm() {
@@ -48,6 +56,7 @@ MainForm::~MainForm() {
 
 void MainForm::connectHandlers() {
     connect(HidLink::notifier(), &HidLink::Notifier::diagnostic, this, &MainForm::showDiagnostic);
+    connect(HidLink::notifier(), &HidLink::Notifier::writeFailed, this, &MainForm::OnWriteFailed);
     connect(frq, &QScrollBar::valueChanged, this, &MainForm::on_frq_valueChanged);
     connect(sec, &QScrollBar::valueChanged, this, &MainForm::on_sec_valueChanged);
     connect(maxt, &QScrollBar::valueChanged, this, &MainForm::on_maxt_valueChanged);

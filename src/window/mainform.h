@@ -29,6 +29,7 @@ class QScrollBar;
 class QTimer;
 
 namespace kx {
+class ControllerHint;
 class PaintPacer;
 class RecentFiles;
 
@@ -69,11 +70,18 @@ public:
     void setSimulated(bool on);
     bool simulated() const { return m_simulated; }
 
+    // Opens path as "Open a KX file" does once a file is chosen: the same question about a
+    // program that differs from its file, the same checks and messages (open_save.cpp). The
+    // command line's file comes this way. False when the program was left as it was.
+    bool openProgramFile(const QString &path);
+
     // Device notifications, dispatched by the device link (device_link.cpp).
     void OnPlugged(std::int32_t pHandle);
     void OnUnplugged(std::int32_t pHandle);
     void OnChanged();
     void OnRead(std::int32_t pHandle);
+    // A report to the controller could not be written: said at once; a run or upload ends.
+    void OnWriteFailed(std::int32_t pHandle, const QString &reason);
 
     std::int16_t cstat = 0; // 1 while the device is reported plugged in
     std::int16_t dy = 0;    // the last reply code
@@ -167,6 +175,8 @@ private:
     // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
     // was cancelled or the file could not be written (the operator has been told).
     bool saveProgram(const QString &text);
+    // Reads path into the program box, or tells why it cannot and leaves the box as it was.
+    bool loadProgramFile(const QString &path);
 
     // Unsaved program and the save question (unsaved_program.cpp)
     // The program text, also while a run or upload shows the lines it took in the box instead.
@@ -210,6 +220,8 @@ private:
     // reports go to the first.
     std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
+    // The status bar's word on what to do while no controller is plugged in.
+    kx::ControllerHint *m_controllerHint = nullptr;
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};

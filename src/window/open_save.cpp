@@ -11,6 +11,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -113,6 +114,18 @@ void MainForm::on_otc_triggered() {
                           m_recentFiles->folder());
     if (path.isEmpty())
         return;
+    loadProgramFile(path);
+}
+
+bool MainForm::openProgramFile(const QString &path) {
+    if (programCommandInProgress())
+        return false; // the program box belongs to the run or upload
+    if (!mayDropProgram(tr("Save the program before opening another one?")))
+        return false;
+    return loadProgramFile(QFileInfo(path).absoluteFilePath());
+}
+
+bool MainForm::loadProgramFile(const QString &path) {
     // The whole file is read before the program text is touched: a file that cannot be read
     // leaves the program as it was.
     const kx::ProgramFileRead read = kx::readProgramFile(path);
@@ -122,7 +135,7 @@ void MainForm::on_otc_triggered() {
                       read.result == kx::ProgramFileRead::Result::CannotRead ? tr("Cannot read")
                                                                              : tr("Cannot open"),
                       path, kx::programFileReadProblem(read));
-        return;
+        return false;
     }
     // The file's lines joined by CR LF, none after the last; the step counter stays.
     kx::setTextOf(prg, kx::programTextOfFile(read.bytes));
@@ -130,6 +143,7 @@ void MainForm::on_otc_triggered() {
     m_programFile = path;
     prg->document()->setModified(false);
     emit programFileChanged();
+    return true;
 }
 
 void MainForm::on_stc_triggered() {

@@ -47,6 +47,18 @@ bool drawFitting(QPainter &p, const QRectF &rect, const QString &text) {
     return true;
 }
 
+// The first segment from index from on whose end is drawn right of column x. Segments lie end
+// to end, so from one segment drawn, this is the next one that covers a column of its own:
+// those between begin and end within the same column and draw nothing. A paint so costs about
+// one segment per column, whatever the program's length.
+qsizetype nextDrawn(const QList<TimelineSegment> &segments, const ProgramTimeline::Geometry &g,
+                    qsizetype from, int x) {
+    const auto it =
+        std::partition_point(segments.begin() + from, segments.end(),
+                             [&](const TimelineSegment &s) { return g.x(s.end()) <= x; });
+    return it - segments.begin();
+}
+
 } // namespace
 
 ProgramTimeline::ProgramTimeline(QWidget *parent) : QWidget(parent) {
@@ -198,7 +210,11 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
     tint.setAlpha(22);
     QColor frequencyFill = frequencyColor();
     frequencyFill.setAlpha(70);
-    for (const TimelineSegment &s : segments) {
+    const qsizetype count = segments.size();
+    const int left = g.x(0);
+    for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
+         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
+        const TimelineSegment &s = segments.at(i);
         const int x0 = g.x(s.start), x1 = g.x(s.end());
         if (x1 <= x0)
             continue;
@@ -228,7 +244,9 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
 
     // Labels inside the segments, where they fit.
     p.setPen(text);
-    for (const TimelineSegment &s : segments) {
+    for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
+         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
+        const TimelineSegment &s = segments.at(i);
         const int x0 = g.x(s.start), x1 = g.x(s.end());
         if (x1 - x0 < 8)
             continue;
@@ -249,16 +267,25 @@ void ProgramTimeline::paintEvent(QPaintEvent *) {
         p.drawLine(QPointF(plot.left(), g.lanes[i].top()), QPointF(plot.right(), g.lanes[i].top()));
 
     // Step boundaries, and the step numbers above them where there is room.
+    // Segments within one column share their boundary there with the next segment drawn.
     int lastLine = -1000;
     double lastLabelRight = -1e9;
-    for (const TimelineSegment &s : segments) {
+    int narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
+    for (qsizetype i = nextDrawn(segments, g, 0, left); i < count;
+         i = nextDrawn(segments, g, i + 1, g.x(segments.at(i).end()))) {
+        const TimelineSegment &s = segments.at(i);
         const int x0 = g.x(s.start), x1 = g.x(s.end());
         if (x0 - lastLine >= 3) {
             p.setPen(pal.color(QPalette::Mid));
             p.drawLine(x0, int(g.stepRow.top()), x0, int(plot.bottom()) - 1);
             lastLine = x0;
         }
+        // The number is measured only where it may fit.
         const QString number = QString::number(s.step);
+        if (x1 - x0 < narrowestDigit * number.size() + 4)
+            continue;
         const double w = fm.horizontalAdvance(number);
         const double centre = (x0 + x1) / 2.0;
         if (x1 - x0 >= w + 4 && centre - w / 2 > lastLabelRight + 4) {

@@ -27,31 +27,51 @@ constexpr int MostEntriesRead = 50;
 } // namespace
 
 RecentFiles::RecentFiles(QMenu *program, QAction *before, QAction *open, QObject *parent)
-    : QObject(parent), m_settings(QSettings::NativeFormat, QSettings::UserScope,
-                                  QStringLiteral("kxcontrol"), QStringLiteral("kxcontrol")),
-      m_program(program), m_menu(new QMenu(RecentFilesTexts::tr("&Recent files"), program)),
-      m_open(open) {
+    : QObject(parent), m_program(program),
+      m_menu(new QMenu(RecentFilesTexts::tr("&Recent files"), program)), m_open(open) {
     m_menu->setObjectName(QStringLiteral("recentFiles"));
     program->insertMenu(before, m_menu);
-
-    // A file QSettings cannot read gives no values (its status says so): the defaults.
-    m_settings.beginGroup(FilesGroup);
-    m_folder = folderFrom(m_settings.value(FolderKey).toString());
-    QStringList stored;
-    const int size = std::min(m_settings.beginReadArray(RecentKey), MostEntriesRead);
-    for (int i = 0; i < size; ++i) {
-        m_settings.setArrayIndex(i);
-        stored << m_settings.value(PathKey).toString();
-    }
-    m_settings.endArray();
-    m_settings.endGroup();
-    m_files = recentFilesFrom(stored);
-
+    m_menu->setToolTipsVisible(true);
+    // Empty, and so disabled, until the file is read: the Program menu reads it as it opens,
+    // before it is shown.
+    connect(program, &QMenu::aboutToShow, this, &RecentFiles::load);
     connect(program->menuAction(), &QAction::enabledChanged, this, &RecentFiles::updateEnabled);
+    updateEnabled();
+}
+
+void RecentFiles::load() {
+    if (m_settings)
+        return;
+    m_settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                    QStringLiteral("kxcontrol"), QStringLiteral("kxcontrol"));
+    // A file QSettings cannot read gives no values (its status says so): the defaults.
+    m_settings->beginGroup(FilesGroup);
+    m_folder = folderFrom(m_settings->value(FolderKey).toString());
+    QStringList stored;
+    const int size = std::min(m_settings->beginReadArray(RecentKey), MostEntriesRead);
+    for (int i = 0; i < size; ++i) {
+        m_settings->setArrayIndex(i);
+        stored << m_settings->value(PathKey).toString();
+    }
+    m_settings->endArray();
+    m_settings->endGroup();
+    m_files = recentFilesFrom(stored);
     rebuild();
 }
 
-QString RecentFiles::folder() const {
+QStringList RecentFiles::files() {
+    load();
+    return m_files;
+}
+
+QMenu *RecentFiles::menu() {
+    load();
+    return m_menu;
+}
+
+QString RecentFiles::folder() {
+    load();
     return folderFrom(m_folder);
 }
 
@@ -62,6 +82,7 @@ QString RecentFiles::takeChosen() {
 }
 
 void RecentFiles::remember(const QString &path) {
+    load();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_files = withRecentFile(m_files, absolute);
     m_folder = QFileInfo(absolute).absolutePath();
@@ -70,6 +91,7 @@ void RecentFiles::remember(const QString &path) {
 }
 
 void RecentFiles::forget(const QString &path) {
+    load();
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (m_files.removeAll(absolute) == 0)
         return;
@@ -80,16 +102,16 @@ void RecentFiles::forget(const QString &path) {
 void RecentFiles::store() {
     // QSettings writes the file from the event loop and when the window goes; it replaces the
     // file as a whole, so a write cut short leaves the old one.
-    m_settings.beginGroup(FilesGroup);
-    m_settings.setValue(FolderKey, m_folder);
-    m_settings.remove(RecentKey);
-    m_settings.beginWriteArray(RecentKey, static_cast<int>(m_files.size()));
+    m_settings->beginGroup(FilesGroup);
+    m_settings->setValue(FolderKey, m_folder);
+    m_settings->remove(RecentKey);
+    m_settings->beginWriteArray(RecentKey, static_cast<int>(m_files.size()));
     for (int i = 0; i < m_files.size(); ++i) {
-        m_settings.setArrayIndex(i);
-        m_settings.setValue(PathKey, m_files[i]);
+        m_settings->setArrayIndex(i);
+        m_settings->setValue(PathKey, m_files[i]);
     }
-    m_settings.endArray();
-    m_settings.endGroup();
+    m_settings->endArray();
+    m_settings->endGroup();
 }
 
 void RecentFiles::rebuild() {
@@ -108,7 +130,6 @@ void RecentFiles::rebuild() {
             m_chosen.clear(); // not taken: Open was disabled
         });
     }
-    m_menu->setToolTipsVisible(true);
     updateEnabled();
 }
 

@@ -2,12 +2,14 @@
 // last five program files, offered in the submenu "Recent files" of the Program menu. They live
 // in the settings file kxcontrol/kxcontrol.conf under $XDG_CONFIG_HOME (~/.config). A missing
 // or damaged file gives an empty list and the dialog's own folder. The settings panel is not
-// remembered: it starts at its defaults every time.
+// remembered: it starts at its defaults every time. The file is read on first use (the Program
+// menu opening, a file dialog asking for its folder): the window's first paint needs neither.
 #pragma once
 
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -22,12 +24,15 @@ public:
     // recent file is opened exactly as Open opens one, and not at all while Open is disabled.
     RecentFiles(QMenu *program, QAction *before, QAction *open, QObject *parent = nullptr);
 
-    QStringList files() const { return m_files; }
+    QStringList files();
     // The folder for the file dialogs; empty leaves a dialog at its own. A folder that has gone
     // since (a stick pulled out) gives empty too: a dialog shown in a missing folder takes no
     // typed name.
-    QString folder() const;
-    QMenu *menu() const { return m_menu; }
+    QString folder();
+    // The submenu, its entries read in.
+    QMenu *menu();
+    // Whether the settings file has been read.
+    bool loaded() const { return m_settings != nullptr; }
 
     // The file chosen under "Recent files" for the Open that runs now; empty for the dialog.
     QString takeChosen();
@@ -38,11 +43,13 @@ public:
     void forget(const QString &path);
 
 private:
+    // Reads the settings file, once, and fills the submenu.
+    void load();
     void store();
     void rebuild();
     void updateEnabled();
 
-    QSettings m_settings;
+    std::unique_ptr<QSettings> m_settings;
     QMenu *m_program;
     QMenu *m_menu;
     QAction *m_open;

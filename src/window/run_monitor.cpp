@@ -4,6 +4,7 @@
 #include "runner/run_status_text.h"
 #include "runner/time_left.h"
 #include "window/mainform.h"
+#include "window/paint_pacer.h"
 #include "window/program_timeline.h"
 #include "window/run_status_bar.h"
 #include "window/text_box.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace kx {
 
@@ -56,6 +56,13 @@ RunMonitor::RunMonitor(MainForm *form)
     m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, [this] { showRun(false); });
+    m_frame.setSingleShot(true);
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        // Between a reply and the report it lets go out, nothing is shown: that report comes
+        // at once and shows the step it sends.
+        if (m_showPending && !m_form->paintPacer().paused())
+            showCommand(false);
+    });
     m_endTimer.setSingleShot(true);
     connect(&m_endTimer, &QTimer::timeout, this, &RunMonitor::showIdle);
 
@@ -81,6 +88,11 @@ RunMonitor::~RunMonitor() = default;
 ProgramTimelineWindow *RunMonitor::timelineWindow() {
     if (!m_timelineWindow) {
         m_timelineWindow = new ProgramTimelineWindow(m_form);
+        if (m_engine.busy() && m_engine.kind() == ProgramEngine::Kind::Run && !m_stepsOfPass) {
+            m_steps = programSteps(m_engine.text(), m_passBytes);
+            m_totals = programTotals(m_steps);
+            m_stepsOfPass = true;
+        }
         showTimeline();
         if (m_engine.busy() && m_engine.kind() == ProgramEngine::Kind::Run)
             showRun(false);
@@ -142,6 +154,8 @@ void RunMonitor::showTimeline() {
 
 void RunMonitor::passStarted(int pass, int steps) {
     m_endTimer.stop();
+    if (pass == 1 && m_engine.kind() == ProgramEngine::Kind::Run)
+        startShowing();
     m_pass = pass;
     m_stepCount = steps;
     m_step = 0;
@@ -151,42 +165,68 @@ void RunMonitor::passStarted(int pass, int steps) {
     }
     if (pass == 1)
         m_loop = m_form->lp->checkState() == Qt::Checked;
-    // The text the run took, with the bytes the pass's first report starts from: what the
-    // steps send.
     m_recount.stop();
-    m_steps = programSteps(m_engine.text(), bytesBefore());
-    m_totals = programTotals(m_steps);
-    showTimeline();
-    m_seconds.clear();
-    for (const ProgramStep &s : std::as_const(m_steps))
-        m_seconds.append(s.seconds);
-    m_seconds.resize(steps);
+    // The status bar works from the engine's sums. The timeline shows the steps the pass
+    // sends: the text the run took, from the bytes the pass's first report starts from; it is
+    // laid out where it is open, and otherwise once it is opened.
+    m_passBytes = bytesBefore();
+    m_stepsOfPass = false;
+    if (m_timelineWindow) {
+        m_steps = programSteps(m_engine.text(), m_passBytes);
+        m_totals = programTotals(m_steps);
+        m_stepsOfPass = true;
+        showTimeline();
+    }
+}
+
+void RunMonitor::startShowing() {
+    // The first step of a command is shown as it is sent; later ones at most once a frame.
+    m_frameMs = int(m_form->paintPacer().refreshInterval().count());
+    m_sinceShown.invalidate();
 }
 
 void RunMonitor::setUpSent() {
     m_endTimer.stop();
+    startShowing();
     m_step = 0;
-    m_bar->show(storingText(0, 0), 0.0);
-    m_launcher.show(0.0);
+    m_stepCount = 0;
+    showCommand(true);
 }
 
 void RunMonitor::stepSent(int step, int steps, int pass, int seconds) {
+    Q_UNUSED(seconds); // the engine keeps the pass's sums
     m_step = step;
     m_stepCount = steps;
     m_pass = pass;
-    if (m_engine.kind() != ProgramEngine::Kind::Run) {
-        const double done = steps > 0 ? double(step - 1) / steps : 0.0;
-        m_bar->show(storingText(step, steps), done);
-        m_launcher.show(done);
-        return;
-    }
-    if (m_seconds.size() != steps)
-        m_seconds.resize(steps);
-    if (step >= 1 && step <= steps)
-        m_seconds[step - 1] = seconds;
     m_sentAt = m_clock.elapsed();
     m_acknowledged = false;
-    showRun(true);
+    showSoon();
+}
+
+void RunMonitor::showSoon() {
+    if (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= m_frameMs) {
+        showCommand(true);
+        return;
+    }
+    m_showPending = true;
+    if (!m_frame.isActive())
+        m_frame.start(int(std::max<qint64>(m_frameMs - m_sinceShown.elapsed(), 1)));
+}
+
+void RunMonitor::showCommand(bool atSend) {
+    m_frame.stop();
+    m_showPending = false;
+    m_sinceShown.start();
+    if (!m_engine.busy())
+        return;
+    if (m_engine.kind() == ProgramEngine::Kind::Run) {
+        showRun(atSend);
+        return;
+    }
+    // An upload: the share of the steps stored.
+    const double done = m_stepCount > 0 ? double(m_step - 1) / m_stepCount : 0.0;
+    m_bar->show(storingText(m_step, m_stepCount), std::max(done, 0.0));
+    m_launcher.show(std::max(done, 0.0));
 }
 
 void RunMonitor::stepAcknowledged() {
@@ -198,14 +238,19 @@ void RunMonitor::stepAcknowledged() {
 void RunMonitor::showRun(bool atSend) {
     if (!m_engine.busy() || m_engine.kind() != ProgramEngine::Kind::Run)
         return;
+    m_frame.stop();
+    m_showPending = false;
+    m_sinceShown.start();
     const double scale = m_engine.limits.secondsScale;
     double since = 0;
     if (m_acknowledged)
         since = std::numeric_limits<double>::infinity();
     else if (!atSend && scale > 0)
         since = double(m_clock.elapsed() - m_sentAt) / (1000.0 * scale);
-    const TimeLeft left = timeLeft(m_seconds, m_step, since);
-    const qint64 passSeconds = std::accumulate(m_seconds.begin(), m_seconds.end(), qint64(0));
+    // The engine's running sums: what a step shows costs the same in a program of any length.
+    const PassProgress &progress = m_engine.passProgress();
+    const TimeLeft left = timeLeft(progress, since);
+    const qint64 passSeconds = progress.seconds;
     QString text;
     if (m_stopping)
         text = tr("%1 · %2 left in step")
@@ -241,6 +286,9 @@ void RunMonitor::stopClicked() {
 
 void RunMonitor::finished(ProgramEngine::End end) {
     m_tick.stop();
+    m_frame.stop();
+    m_showPending = false;
+    m_stepsOfPass = false;
     m_launcher.hide();
     if (m_timelineWindow)
         m_timelineWindow->timeline()->setMarker(std::nullopt);

@@ -2,6 +2,8 @@
 // controls, the "View" menu with the program's timeline, and the progress on the desktop's
 // launcher. Everything is driven by the program box's changes and the engine's signals; a
 // timer counts down the seconds shown while a step plays, another ends the "how it ended" text.
+// Where a run or upload stands is shown at most once a frame: steps that come faster than a
+// screen shows them are gathered, and what is shown is the last of them.
 #pragma once
 
 #include "program/program_steps.h"
@@ -37,8 +39,9 @@ public:
     ProgramTimelineWindow *timelineWindow();
     const LauncherProgress &launcher() const { return m_launcher; }
 
-    // The program as the status bar counts it: the box's text while idle, the text being run
-    // during a run.
+    // The program as the status bar counts it while idle, from the box's text; during a run,
+    // the steps of the pass in progress once the timeline has been opened (the status bar
+    // itself works from the engine's sums then).
     const QList<ProgramStep> &steps() const { return m_steps; }
 
 private:
@@ -55,7 +58,12 @@ private:
     void stepAcknowledged();
     void finished(ProgramEngine::End end);
     void stopClicked();
-    // Shows where the run stands; atSend: the step's report has just gone out.
+    // A command begins: its first step is shown at once.
+    void startShowing();
+    // Shows where the command stands now, or once a frame has passed since it was last shown.
+    void showSoon();
+    // Shows where the command stands; atSend: the step's report has just gone out.
+    void showCommand(bool atSend);
     void showRun(bool atSend);
     void armTick(double stepLeft);
     StepBytes bytesBefore() const;
@@ -71,6 +79,9 @@ private:
     QTimer m_recount;      // gathers a burst of edits into one count
     QTimer m_tick;         // the next second of the countdown
     QTimer m_endTimer;
+    QTimer m_frame;             // shows what a burst of steps left once its frame is over
+    QElapsedTimer m_sinceShown; // since the command was last shown
+    int m_frameMs = 16;         // the window's screen refresh, taken as a command starts
 
     // The program box while idle.
     bool m_modified = false;
@@ -81,9 +92,11 @@ private:
     bool m_loop = false;
     bool m_stopping = false;
     bool m_acknowledged = false;
+    bool m_showPending = false; // a step sent has not been shown yet
     int m_step = 0, m_stepCount = 0, m_pass = 0;
-    QList<int> m_seconds; // of each step of the pass
     qint64 m_sentAt = 0;
+    StepBytes m_passBytes;      // what the report before the pass left: where its steps start
+    bool m_stepsOfPass = false; // m_steps holds the pass in progress
 };
 
 } // namespace kx

@@ -42,9 +42,10 @@ void MainForm::endProgramCommand(kx::ProgramEngine::End end) {
         return;
     // Shown without waiting for the answer: the window goes back to its event loop at once.
     auto *box = new QMessageBox(QMessageBox::Warning, AppTitle, message, QMessageBox::Ok, this);
-    box->setObjectName(end == kx::ProgramEngine::End::SaveFailed
-                           ? QStringLiteral("programFileMessage")
-                           : QStringLiteral("noAnswerMessage"));
+    box->setObjectName(
+        end == kx::ProgramEngine::End::SaveFailed    ? QStringLiteral("programFileMessage")
+        : end == kx::ProgramEngine::End::WriteFailed ? QStringLiteral("writeFailedMessage")
+                                                     : QStringLiteral("noAnswerMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();

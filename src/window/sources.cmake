@@ -38,4 +38,9 @@ list(APPEND KX_WINDOW_SOURCES
   src/window/run_status_bar.cpp
   src/window/program_timeline.cpp
   src/window/launcher_progress.cpp
+  # The run history's table, the notice at a command's end, the word without a controller
+  src/window/window_run_log.cpp
+  src/window/run_history_window.cpp
+  src/window/desktop_notice.cpp
+  src/window/controller_hint.cpp
 )

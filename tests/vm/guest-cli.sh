@@ -207,5 +207,49 @@ wait "$sim_pid" 2>/dev/null
 sim_pid=
 expect_reports "run cut by the unplug" "03 01 0A 00 64 14 1F 00"
 
+# --- unplugged between a single command's report and its reply ----------------------------
+for cmd in "test-step" "set-runtime 25"; do
+    plug --unplug-after 1 || exit 1
+    # shellcheck disable=SC2086 # the command and its argument
+    kx 6 "$cmd, the controller unplugged before its reply" $cmd
+    has "$err" "the controller was unplugged" "$cmd cut by the unplug"
+    wait "$sim_pid" 2>/dev/null
+    sim_pid=
+done
+
+# --- a late reply -------------------------------------------------------------------------
+# The reply to step 1 comes twice, back to back: the copy is there before step 2 goes out and
+# answers nothing. Step 2 (45 s on a clock scaled by 0.01) is over after 450 ms, not at once.
+plug --time-scale 0.01 --repeat-reply 1 || exit 1
+t0=$(date +%s%N)
+kx 0 "run, the reply to step 1 sent twice" run "$program"
+run_ms=$((($(date +%s%N) - t0) / 1000000))
+has "$err" "run done: 2 steps" "run with a late reply"
+expect_reports "run with a late reply" "03 01 0A 00 64 14 1F 00"$'\n'"03 04 2D 01 64 01 09 00"
+((run_ms >= 550)) || fail "run with a late reply: over after $run_ms ms; its steps take 550 ms"
+[[ $(grep -c '^reply 03' "$sim_log") -eq 3 ]] || fail "the simulator did not repeat the reply"
+unplug
+
+# A reply that was there before the report: the controller sends Run Step's reply code 100 ms
+# after kxctl opened it. kxctl's first report goes out only once the first listing is over,
+# which a second controller that this user may not open holds up for its retries (1.5 s):
+# the early reply is in by then, and must not end test-step's wait (2 s on a real clock).
+plug --time-scale 1 --reply-on-open 3 || exit 1
+early_pid=$sim_pid early_log=$sim_log early_node=$node
+plug || exit 1 # root's node, which nobody may open
+chmod 666 "$early_node"
+run_as() {
+    timeout -k 2 30 setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
+        env HOME="$scratch/nobody" LSAN_OPTIONS="${LSAN_OPTIONS:-}" "$scratch/bin/kxctl" "${@:2}"
+}
+kx 0 "test-step, a reply in before the report" --device "$early_node" test-step --time 2
+run_as() { timeout -k 2 30 "$@"; }
+has "$err" "the controller ran the step" "test-step with an early reply"
+[[ $(grep -c '^reply 03' "$early_log") -eq 2 ]] ||
+    fail "test-step ended before the controller's own reply:"$'\n'"$(cat "$early_log")"
+unplug
+sim_pid=$early_pid
+unplug
+
 echo "cli: $failures failure(s)"
 ((failures == 0))

@@ -55,6 +55,8 @@ struct Options {
     double timeScale = 1.0;
     bool answer = true;
     long unplugAfter = 0; // 0: never
+    long repeatReply = 0; // 0: never
+    int replyOnOpen = -1; // a reply code sent unasked when the device is opened; -1: none
     int replySize = 8;
     bool gadget = false; // a USB gadget on a UDC instead of a uhid device
 };
@@ -73,10 +75,16 @@ void onSignal(int) {
 void usage(FILE *to) {
     std::fprintf(to,
                  "usage: kx-device-sim [--time-scale X] [--no-answer] [--unplug-after N]\n"
-                 "                     [--reply-size N] [--usb-gadget]\n"
+                 "                     [--repeat-reply N] [--reply-on-open CODE] [--reply-size N]\n"
+                 "                     [--usb-gadget]\n"
                  "  --time-scale X    multiply every time the device spends by X (default 1)\n"
                  "  --no-answer       take reports but never reply\n"
                  "  --unplug-after N  unplug the device right after the N-th report\n"
+                 "  --repeat-reply N  send the reply to the N-th report twice, the copy right\n"
+                 "                    after it: a late reply that answers no later report\n"
+                 "  --reply-on-open CODE  send a reply with this code (0..255) unasked, 100 ms\n"
+                 "                    after the device is opened: a reply that was there before\n"
+                 "                    anything was sent (uhid only)\n"
                  "  --reply-size N    send replies of N bytes (1..64) instead of 8\n"
                  "  --usb-gadget      be a USB device on a USB device controller (configfs\n"
                  "                    HID function, e.g. on dummy_hcd) instead of a uhid device\n");
@@ -106,6 +114,21 @@ std::optional<Options> parseOptions(int argc, char **argv) {
             o.unplugAfter = std::strtol(v, &end, 10);
             if (*end || o.unplugAfter < 1)
                 return std::nullopt;
+        } else if (a == "--repeat-reply") {
+            const char *v = value();
+            if (!v)
+                return std::nullopt;
+            o.repeatReply = std::strtol(v, &end, 10);
+            if (*end || o.repeatReply < 1)
+                return std::nullopt;
+        } else if (a == "--reply-on-open") {
+            const char *v = value();
+            if (!v)
+                return std::nullopt;
+            const long code = std::strtol(v, &end, 0);
+            if (*end || code < 0 || code > 255)
+                return std::nullopt;
+            o.replyOnOpen = static_cast<int>(code);
         } else if (a == "--reply-size") {
             const char *v = value();
             if (!v)
@@ -179,6 +202,8 @@ public:
     virtual bool sendInput(const std::uint8_t *data, std::size_t size) = 0;
     // True once the kernel has attached the device (its hidraw node may follow shortly).
     bool started = false;
+    // Raised when a program opens the device while nobody had it open.
+    bool opened = false;
 };
 
 // A device made through /dev/uhid: the kernel's HID core sees it as a USB device.
@@ -248,6 +273,7 @@ public:
             return false;
         case UHID_OPEN:
             std::printf("open\n");
+            opened = true;
             return false;
         case UHID_CLOSE:
             std::printf("close\n");
@@ -549,7 +575,18 @@ int main(int argc, char **argv) {
             continue;
         std::vector<std::uint8_t> data;
         bool failed = false;
-        if (!device->take(data, failed)) {
+        const bool taken = device->take(data, failed);
+        if (device->opened && opt.replyOnOpen >= 0) {
+            // Later than the open, so that the reader that opened it has it in its queue.
+            kxsim::Report8 unasked{};
+            unasked[0] = static_cast<std::uint8_t>(opt.replyOnOpen);
+            pending.push_back({Clock::now() + std::chrono::milliseconds(100), unasked});
+            std::stable_sort(
+                pending.begin(), pending.end(),
+                [](const PendingReply &a, const PendingReply &b) { return a.due < b.due; });
+        }
+        device->opened = false;
+        if (!taken) {
             if (failed) {
                 status = 1;
                 break;
@@ -562,8 +599,11 @@ int main(int argc, char **argv) {
         std::printf("report %ld %s = %s%s\n", reports, hexBytes(data.data(), data.size()).c_str(),
                     kxsim::DeviceModel::describe(report).c_str(),
                     data.size() == report.size() ? "" : " (not 8 bytes)");
-        if (auto reply = model.receive(report))
+        if (auto reply = model.receive(report)) {
             pending.push_back({Clock::now() + reply->delay, reply->data});
+            if (reports == opt.repeatReply)
+                pending.push_back(pending.back());
+        }
         std::stable_sort(
             pending.begin(), pending.end(),
             [](const PendingReply &a, const PendingReply &b) { return a.due < b.due; });
