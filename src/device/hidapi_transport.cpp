@@ -190,7 +190,7 @@ public:
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_DEVICE_NOT_CONNECTED:
-        case ERROR_NO_SUCH_DEVICE:
+        case ERROR_DEV_NOT_EXIST:
             return {OpenError::Gone, {}};
         default:
             return {OpenError::Failed, qt_error_string(static_cast<int>(error))};

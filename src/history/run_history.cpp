@@ -8,10 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include "history/posix_file_win.h"
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kx {
 
@@ -148,9 +152,12 @@ bool RunHistory::append(const RunRecord &record, QString *error) {
             if (errno != EINTR)
                 return fail(systemError(errno));
         struct stat now {};
+#ifndef _WIN32
+        // Windows has no inode numbers, and does not replace a file another program holds open.
         if (::stat(encoded.constData(), &now) != 0 || now.st_ino != opened.st_ino ||
             now.st_dev != opened.st_dev)
             continue; // replaced meanwhile
+#endif
         if (::fstat(file.fd, &now) != 0)
             return fail(systemError(errno));
         const off_t size = now.st_size;
