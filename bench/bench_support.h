@@ -9,8 +9,11 @@
 #include "window/text_box.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -116,9 +119,40 @@ inline void runToEnd(MainForm &form) {
         loop.exec();
 }
 
+// Ends the benchmark at once, with what it shows, when a modal box or dialog other than a file
+// dialog (which bench_files answers) comes up: nothing in a benchmark answers one, and the
+// benchmark would otherwise wait on it until its time-out.
+class UnexpectedDialogs : public QObject {
+public:
+    UnexpectedDialogs() { qApp->installEventFilter(this); }
+    ~UnexpectedDialogs() override { qApp->removeEventFilter(this); }
+    UnexpectedDialogs(const UnexpectedDialogs &) = delete;
+    UnexpectedDialogs &operator=(const UnexpectedDialogs &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->isModal() ||
+            qobject_cast<QFileDialog *>(dialog))
+            return false;
+        QString what = QStringLiteral("%1 \"%2\" (%3)")
+                           .arg(QString::fromLatin1(dialog->metaObject()->className()),
+                                dialog->objectName(), dialog->windowTitle());
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            what += QStringLiteral(": ") + box->text() + QLatin1Char(' ') + box->informativeText();
+        std::fprintf(stderr, "benchmark: unexpected modal window: %s\n", qPrintable(what));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+};
+
 // The real window on an emulated controller that answers after its steps' seconds times
 // timeScale (0: at once). The window is shown, as an operator would see it.
 struct Bench {
+    UnexpectedDialogs unexpected;
     kx::EmulatedTransport *transport = nullptr; // owned by the HID access library
     std::unique_ptr<MainForm> form;
     QString device;

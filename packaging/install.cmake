@@ -112,8 +112,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-deja
 # The rule needs a udev daemon to take effect.
 # Qt's own texts (dialog buttons, key names) in the desktop's language.
 # On a Wayland desktop, Qt's Wayland platform: without it the window falls back to X11 through
-# XWayland without a word.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n, qt6-wayland")
+# XWayland without a word. kxctl's completion (/usr/share/bash-completion/completions/kxctl) is
+# loaded by bash-completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, qt6-translations-l10n, qt6-wayland, bash-completion")
 # The desktop's own file chooser: GNOME's through Qt's GTK theme, or the XDG desktop portal's.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kx_packaging}/debian/postinst ${kx_packaging}/debian/postrm)

@@ -2,14 +2,13 @@
 # Checks the Debian package of kxcontrol: its control fields and dependencies, its file list and
 # modes, the copyright file, changelog and man pages, the desktop entry, the AppStream metainfo,
 # the udev rule, the maintainer scripts (with a stand-in udevadm), the libraries of its binaries,
-# and lintian's verdict where Debian's lintian is installed. As root it also installs the package with
-# dpkg -i, starts the installed program offscreen, and removes the package again.
+# and lintian's verdict where Debian's lintian is installed. It also installs the package with
+# dpkg -i into a throwaway root with a database of its own (never this machine's), starts the
+# installed programs there, and removes the package again.
 #
 # VERSION is the package's, with its revision (1.0.2-1).
 # usage: packaging/test-package.sh VERSION BUILD_DIR [CPACK]   build the package from a built tree
 #        packaging/test-package.sh VERSION FILE.deb            check a package built before
-#
-# KX_PACKAGE_TEST_NO_INSTALL=1 leaves out the installation even as root.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -41,11 +40,7 @@ check() {
 }
 
 work=$(mktemp -d)
-installed_here=0
 cleanup() {
-    if [ "$installed_here" = 1 ]; then
-        dpkg --purge kxcontrol >/dev/null 2>&1 || true
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -90,9 +85,14 @@ for p in qt6-qpa-plugins libqt6widgets6 libhidapi-hidraw0 libudev1 fonts-dejavu-
     fonts-dejavu-extra; do
     has_dep "$p" && ok "depends on $p" || bad "Depends lacks $p"
 done
-# On a Wayland desktop Qt needs its Wayland platform, or it falls back to XWayland unasked.
-printf '%s\n' "$(field Recommends)" | tr ',' '\n' | sed 's/ //g' | grep -qx qt6-wayland &&
-    ok "recommends qt6-wayland" || bad "Recommends lacks qt6-wayland: $(field Recommends)"
+recommends=$(field Recommends)
+echo "      Recommends: $recommends"
+# bash-completion loads kxctl's completion; udev applies the rule; on a Wayland desktop Qt
+# needs its Wayland platform, or it falls back to XWayland unasked.
+for p in udev bash-completion qt6-wayland; do
+    printf '%s\n' "$recommends" | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | grep -qx "$p" &&
+        ok "recommends $p" || bad "Recommends lacks $p"
+done
 
 # --- file list and modes ----------------------------------------------------------------------
 expected=$(
@@ -469,64 +469,73 @@ else
     skip "lintian is not installed (Debian's lintian package; scripts/deps installs it): not run"
 fi
 
-# --- installing it ----------------------------------------------------------------------------
-if [ "$(id -u)" -ne 0 ]; then
-    skip "not root: the package is not installed with dpkg -i"
-elif [ -n "${KX_PACKAGE_TEST_NO_INSTALL:-}" ]; then
-    skip "KX_PACKAGE_TEST_NO_INSTALL is set: the package is not installed"
+# --- installing it ---------------------------------------------------------------------------
+# Into a throwaway root of its own: dpkg installs the package there and removes it again with a
+# package database made for the test (--instdir, --admindir), so this machine's own database,
+# its lock and its files are never touched. The maintainer scripts run without a chroot (the
+# throwaway root has no shell) and find the stand-in udevadm first on their PATH, so no udev
+# daemon here is told anything. The dependencies are this machine's libraries, which the
+# throwaway database does not list: they are forced, and ldd has checked them above.
+inst=$work/instdir
+admin=$work/admin
+mkdir -p "$inst" "$admin/info" "$admin/updates" "$admin/triggers"
+: >"$admin/status"
+: >"$admin/available"
+# throwaway_dpkg ARGS...: dpkg on the throwaway root; the udevadm calls go to $work/udevadm.log.
+throwaway_dpkg() {
+    : >"$work/udevadm.log"
+    env PATH="$stub:/usr/sbin:/usr/bin:/sbin:/bin" STUB_LOG="$work/udevadm.log" STUB_CONTROL_RC=0 \
+        dpkg --instdir="$inst" --admindir="$admin" --log="$work/dpkg.log" \
+        --force-script-chrootless --force-depends --force-not-root "$@"
+}
+check "dpkg -i $(basename "$deb") into a throwaway root" throwaway_dpkg -i "$deb"
+[ "$(dpkg-query --admindir="$admin" -W -f='${Status}' kxcontrol 2>/dev/null)" = "install ok installed" ] &&
+    ok "dpkg-query: install ok installed (in the throwaway database)" ||
+    bad "the package is not configured after dpkg -i"
+[ "$(cat "$work/udevadm.log")" = "control --reload-rules${nl}trigger --subsystem-match=hidraw --action=change" ] &&
+    ok "dpkg ran postinst configure (udevadm reload and trigger, stand-in)" ||
+    bad "postinst did not run as configure: udevadm calls: $(cat "$work/udevadm.log")"
+absent=""
+for f in $expected; do [ -e "$inst/${f#./}" ] || absent="$absent ${f#.}"; done
+[ -z "$absent" ] && ok "every file is in place" || bad "missing after dpkg -i:$absent"
+# The installed program starts and waits for events: still running after 3 s.
+status=0
+env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen HOME="$work" XDG_RUNTIME_DIR="$work" \
+    timeout 3 "$inst/usr/bin/kxcontrol" >"$work/run.log" 2>&1 || status=$?
+if [ "$status" = 124 ]; then
+    ok "installed kxcontrol starts (offscreen) and keeps running"
 else
-    # Two test runs on one machine take turns (dpkg itself refuses a second caller).
-    exec 9</var/lib/dpkg
-    flock -w 600 9
-    if dpkg-query -W -f='${Status}' kxcontrol 2>/dev/null | grep -q 'ok installed'; then
-        skip "kxcontrol is installed on this machine already: it is left as it is"
-    else
-        installed_here=1
-        check "dpkg -i $(basename "$deb")" dpkg -i "$deb"
-        [ "$(dpkg-query -W -f='${Status}' kxcontrol 2>/dev/null)" = "install ok installed" ] &&
-            ok "dpkg-query: install ok installed" || bad "the package is not configured after dpkg -i"
-        absent=""
-        for f in $expected; do [ -e "${f#.}" ] || absent="$absent ${f#.}"; done
-        [ -z "$absent" ] && ok "every file is in place" || bad "missing after dpkg -i:$absent"
-        # The installed program starts and waits for events: still running after 3 s.
-        status=0
-        env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen HOME="$work" XDG_RUNTIME_DIR="$work" \
-            timeout 3 /usr/bin/kxcontrol >"$work/run.log" 2>&1 || status=$?
-        if [ "$status" = 124 ]; then
-            ok "installed kxcontrol starts (offscreen) and keeps running"
-        else
-            bad "installed kxcontrol ended with status $status:"
-            sed 's/^/      /' "$work/run.log"
-        fi
-        # kxctl needs no display: with no controller attached it says so and gives status 3.
-        status=0
-        env -i PATH=/usr/bin:/bin HOME="$work" /usr/bin/kxctl list >"$work/kxctl.out" \
-            2>"$work/kxctl.err" || status=$?
-        if [ "$status" = 3 ] && [ ! -s "$work/kxctl.out" ] &&
-            grep -q '^kxctl: no controller is attached' "$work/kxctl.err"; then
-            ok "installed kxctl runs without a display (list: no controller, status 3)"
-        elif [ "$status" = 0 ] || [ "$status" = 4 ]; then
-            skip "installed kxctl list: a controller is attached here (status $status)"
-        else
-            bad "installed kxctl list ended with status $status:"
-            sed 's/^/      /' "$work/kxctl.out" "$work/kxctl.err"
-        fi
-        status=0
-        /usr/bin/kx-device-sim --no-such-option >/dev/null 2>"$work/sim.log" || status=$?
-        if [ "$status" = 2 ] && grep -q '^usage: kx-device-sim' "$work/sim.log"; then
-            ok "installed kx-device-sim runs (usage on a wrong option)"
-        else
-            bad "installed kx-device-sim: status $status"
-            sed 's/^/      /' "$work/sim.log"
-        fi
-        check "dpkg --purge kxcontrol" dpkg --purge kxcontrol
-        installed_here=0
-        left=""
-        for f in $expected; do [ ! -e "${f#.}" ] || left="$left ${f#.}"; done
-        [ -z "$left" ] && ok "every file is gone after removal" || bad "left after removal:$left"
-    fi
-    exec 9<&-
+    bad "installed kxcontrol ended with status $status:"
+    sed 's/^/      /' "$work/run.log"
 fi
+# kxctl needs no display: with no controller attached it says so and gives status 3.
+status=0
+env -i PATH=/usr/bin:/bin HOME="$work" "$inst/usr/bin/kxctl" list >"$work/kxctl.out" \
+    2>"$work/kxctl.err" || status=$?
+if [ "$status" = 3 ] && [ ! -s "$work/kxctl.out" ] &&
+    grep -q '^kxctl: no controller is attached' "$work/kxctl.err"; then
+    ok "installed kxctl runs without a display (list: no controller, status 3)"
+elif [ "$status" = 0 ] || [ "$status" = 4 ]; then
+    skip "installed kxctl list: a controller is attached here (status $status)"
+else
+    bad "installed kxctl list ended with status $status:"
+    sed 's/^/      /' "$work/kxctl.out" "$work/kxctl.err"
+fi
+status=0
+"$inst/usr/bin/kx-device-sim" --no-such-option >/dev/null 2>"$work/sim.log" || status=$?
+if [ "$status" = 2 ] && grep -q '^usage: kx-device-sim' "$work/sim.log"; then
+    ok "installed kx-device-sim runs (usage on a wrong option)"
+else
+    bad "installed kx-device-sim: status $status"
+    sed 's/^/      /' "$work/sim.log"
+fi
+check "dpkg --purge kxcontrol in the throwaway root" throwaway_dpkg --purge kxcontrol
+[ "$(cat "$work/udevadm.log")" = "control --reload-rules${nl}control --reload-rules" ] &&
+    ok "dpkg ran postrm on remove and purge (udevadm reload, stand-in)" ||
+    bad "postrm did not run: udevadm calls: $(cat "$work/udevadm.log")"
+left=""
+for f in $expected; do [ ! -e "$inst/${f#./}" ] || left="$left ${f#.}"; done
+[ -z "$left" ] && ok "every file is gone after removal" || bad "left after removal:$left"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -19,6 +19,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -65,6 +69,44 @@ Answer runProgram(const QStringList &arguments, const QStringList &environment =
     return answer;
 }
 
+// xdotool's answer: its output, trimmed; empty when it found nothing.
+QString xdotool(const QStringList &arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// Waits until a window whose title matches the pattern is there (its id) or until the program
+// has ended (empty); gives up after limitMs.
+[[maybe_unused]] QString windowOf(QProcess &program, const QString &title, int limitMs = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (program.state() == QProcess::Running && clock.elapsed() < limitMs) {
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), title})
+                                  .section(QLatin1Char('\n'), 0, 0);
+        if (!found.isEmpty())
+            return found;
+        program.waitForFinished(100);
+    }
+    return QString();
+}
+
+[[maybe_unused]] QString endOf(QProcess &program) {
+    if (program.state() == QProcess::Running)
+        return QStringLiteral("still running");
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    return (program.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("ended by signal %1").arg(program.exitCode())
+                : QStringLiteral("ended with status %1").arg(program.exitCode())) +
+           QStringLiteral("; it wrote: ") + said;
+}
+
 } // namespace
 
 class AppTest : public QObject {
@@ -81,6 +123,8 @@ private slots:
     void normalStartNeverSimulates();
     void simulateRunsAProgramInRealTime();
     void iconIsSetOnTheApplication();
+    // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
+    void saveUnderAFileSizeLimit();
     void commandLineFileOpensAtStart_data();
     void commandLineFileOpensAtStart();
 };
@@ -339,12 +383,113 @@ void AppTest::iconIsSetOnTheApplication() {
     HidLink::installTransport(nullptr);
 }
 
+void AppTest::saveUnderAFileSizeLimit() {
+#ifdef Q_OS_WIN
+    QSKIP("a file size limit (ulimit -f, RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#else
+    // kxcontrol itself, under a limit of 1 KB on the size of the files it writes, with the
+    // signal that such a write raises at its default (to end the process), as a login shell
+    // gives it after `ulimit -f 1`. It opens a program of 106 steps (5 KB) and saves it back
+    // with Ctrl+S: the save fails, the window says so, and the program goes on; the file is
+    // as it was.
+    if (qEnvironmentVariableIsEmpty("KX_ON_XVFB"))
+        QSKIP("runs as test_app_file_size_limit, on an X server of its own");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QByteArray file = "                    Program Space     \r\n"
+                      "Step : Power : Time : Dir : FRQ : Mask\r\n";
+    for (int i = 1; i <= 106; ++i)
+        file += QStringLiteral("%1  :   1       :    05  :   0 :   20   :  1111\r\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .toLatin1();
+    QVERIFY(file.size() > 5000);
+    const QString path = home.filePath(QStringLiteral("long.kxc"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+    }
+
+    QProcess program;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    for (const char *x : {"DISPLAY", "XAUTHORITY"})
+        env.insert(QString::fromLatin1(x), qEnvironmentVariable(x));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) // see tests/window_icon.sh
+        env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") +
+                                                       QStringLiteral(":strict_string_checks=0"));
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KX_KXCONTROL_PATH), {QStringLiteral("--simulate")});
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished();
+    });
+
+    const QString window = windowOf(program, QStringLiteral("KX Version"));
+    QVERIFY2(!window.isEmpty(), qPrintable(endOf(program)));
+    // A key pressed on the window, until the window it brings is there: with no window
+    // manager, the window may not yet count as active when the first press arrives (a busy
+    // machine), and a lost press is pressed again.
+    const auto pressFor = [&](const QString &keys, const QString &title) {
+        QString found;
+        for (int attempt = 0;
+             attempt < 4 && found.isEmpty() && program.state() == QProcess::Running; ++attempt) {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            xdotool({QStringLiteral("key"), keys});
+            found = windowOf(program, title, 10000);
+        }
+        return found;
+    };
+    const QString dialog =
+        pressFor(QStringLiteral("ctrl+o"), QStringLiteral("^Open KX control Program$"));
+    QVERIFY2(!dialog.isEmpty(), qPrintable(endOf(program)));
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), path});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    // The dialog goes once the file is read.
+    QElapsedTimer clock;
+    clock.start();
+    while (program.state() == QProcess::Running && clock.elapsed() < 30000 &&
+           !windowOf(program, QStringLiteral("^Open KX control Program$"), 0).isEmpty())
+        program.waitForFinished(100);
+    QVERIFY2(windowOf(program, QStringLiteral("^Open KX control Program$"), 0).isEmpty(),
+             qPrintable(endOf(program)));
+
+    // "Cannot save", in a box with the program's title.
+    const QString box = pressFor(QStringLiteral("ctrl+s"), QStringLiteral("^KX Control$"));
+    QVERIFY2(!box.isEmpty(), qPrintable(endOf(program)));
+    QCOMPARE(program.state(), QProcess::Running);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == file);
+    // Nothing was left beside it: the unfinished new file went.
+    QCOMPARE(QDir(home.path()).entryList({QStringLiteral("long.kxc*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("long.kxc")});
+#endif
+}
+
 void AppTest::commandLineFileOpensAtStart_data() {
     QTest::addColumn<QString>("name"); // in a fresh folder; "big.kxc" is made too large
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("why"); // in Open's message about the file
     QTest::newRow("good") << "p.kxc" << true << QString();
+#ifdef Q_OS_WIN
+    QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("File not found");
+#else
     QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("No such file");
+#endif
     QTest::newRow("too large") << "big.kxc" << false
                                << QStringLiteral(
                                       "a program file can hold at most 16,777,216 bytes");
@@ -393,10 +538,10 @@ void AppTest::commandLineFileOpensAtStart() {
             QCOMPARE(answers.texts.size(), 1);
             // Open's own message: what it could not do, the file, and why.
             const QString &text = answers.texts.first();
-            QVERIFY2(
-                text.startsWith(QStringLiteral("Cannot open \"%1\":\n").arg(dir.filePath(name))) &&
-                    text.contains(why),
-                qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("Cannot open \"%1\":\n")
+                                         .arg(QDir::toNativeSeparators(dir.filePath(name)))) &&
+                         text.contains(why),
+                     qPrintable(text));
         }
     }
     HidLink::installTransport(nullptr);

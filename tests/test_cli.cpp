@@ -4,8 +4,8 @@
 #include "cli/arguments.h"
 #include "cli/controllers.h"
 #include "cli/exit_status.h"
-#include "cli/program_notes.h"
 #include "cli/report_text.h"
+#include "cli/signal_watch.h"
 #include "cli/tool.h"
 #include "device/hidapi_transport.h"
 #include "program/line_reader.h"
@@ -15,18 +15,30 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 using namespace kx::cli;
@@ -164,9 +176,14 @@ private slots:
     void failedWriteExitsWithTheReason();
 
     // run and upload
-    void programNotes();
+    void sendCheck_data();
+    void sendCheck();
+    void uploadStepLimit_data();
+    void uploadStepLimit();
     void runPlaysTheFile();
     void uploadStoresTheFile();
+    void quiet_data();
+    void quiet();
     void fileErrors_data();
     void fileErrors();
     void fileWithoutStepLines_data();
@@ -175,17 +192,23 @@ private slots:
     void secondInterruptEndsAtOnce_data();
     void secondInterruptEndsAtOnce();
     void firstInterruptLeavesAnUploadGoing();
+    void signalWatchGivesBackWhatWasThere();
+    void signalsCaughtBeforeTheirEventStopTheSending_data();
+    void signalsCaughtBeforeTheirEventStopTheSending();
     void noReplyMidProgram_data();
     void noReplyMidProgram();
     void unplugMidProgram_data();
     void unplugMidProgram();
     void progressText_data();
     void progressText();
+    void progressBarFits_data();
+    void progressBarFits();
 
     // monitor
     void monitorLineText_data();
     void monitorLineText();
     void monitorPrintsEveryReport();
+    void monitorPrintsAFlood();
     void monitorEndsOnUnplug();
 
     // The window and kxctl
@@ -198,9 +221,21 @@ private slots:
     void realProcessStopsOnASignal();
     void realProcessEndsAtOnceOnASecondSignal_data();
     void realProcessEndsAtOnceOnASecondSignal();
-    void realProcessDrawsABarOnATerminal();
+    void realProcessTemporaryFolder_data();
+    void realProcessTemporaryFolder();
     void realProcessRecordsItsRunsInTheHistory();
     void realProcessGoesOnWhenTheHistoryCannotBeWritten();
+    void realProcessFollowsItsTerminal();
+    void realProcessReadsOnlyWhatTheWindowOpens_data();
+    void realProcessReadsOnlyWhatTheWindowOpens();
+    void realProcessReadsAFileOfExactly16MB();
+    void realProcessChecksStandardOutput_data();
+    void realProcessChecksStandardOutput();
+    void realProcessEndsQuietlyWhenTheReaderGoes();
+    void realProcessKeepsAnIgnoredInterrupt();
+    void realProcessTwoSignalsInOneRead();
+    void realProcessTwoSignalsWithAPendingReply();
+    void realProcessSpeaksTheWindowsLanguages();
 };
 
 // ---- command line ------------------------------------------------------------------------
@@ -211,10 +246,16 @@ void TestCli::badArgumentsSendNothing_data() {
     auto row = [](const char *name, QStringList args, const char *message) {
         QTest::newRow(name) << args << QString::fromUtf8(message);
     };
-    row("no command", {}, "kxctl: no command given.");
+    row("no command", {},
+        "Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]\n"
+        "kxctl --help lists the commands.\n");
     row("unknown command", {"fly"}, "kxctl: unknown command \"fly\"");
     row("unknown option", {"test-step", "--speed", "3"},
-        "kxctl test-step: Unknown option 'speed'.");
+        "kxctl test-step: unknown option --speed\n");
+    row("unknown short option", {"run", "-x", "a.kxc"}, "kxctl run: unknown option -x\n");
+    row("unknown option with a value", {"test-step", "--pwr=3"},
+        "kxctl test-step: unknown option --pwr\n");
+    row("tool option unknown", {"--fast", "list"}, "kxctl: unknown option --fast\n");
     row("power 30", {"test-step", "--power", "30"},
         "kxctl test-step: --power must be 25, 50, 75 or 100, not \"30\"");
     row("power +50", {"test-step", "--power=+50"},
@@ -225,7 +266,8 @@ void TestCli::badArgumentsSendNothing_data() {
         "--time must be 1 to 45 whole seconds, not \"46\"");
     row("time 5.5", {"test-step", "--time", "5.5"}, "not \"5.5\"");
     row("time empty", {"test-step", "--time="}, "--time must be 1 to 45 whole seconds, not \"\"");
-    row("time missing value", {"test-step", "--time"}, "Missing value after '--time'.");
+    row("time missing value", {"test-step", "--time"}, "kxctl test-step: --time needs a value\n");
+    row("json with a value", {"list", "--json=yes"}, "kxctl list: --json takes no value\n");
     row("direction", {"test-step", "--direction", "left"},
         "--direction must be cw or ccw, not \"left\"");
     row("frequency 0", {"test-step", "--frequency", "0"},
@@ -245,7 +287,19 @@ void TestCli::badArgumentsSendNothing_data() {
     row("run missing", {"run"}, "kxctl run: FILE is missing");
     row("run two files", {"run", "a.kxc", "b.kxc"}, "unexpected argument \"b.kxc\"");
     row("upload missing", {"upload"}, "kxctl upload: FILE is missing");
-    row("upload --loop", {"upload", "a.kxc", "--loop"}, "Unknown option 'loop'.");
+    row("upload --loop", {"upload", "a.kxc", "--loop"}, "kxctl upload: unknown option --loop\n");
+    // A long value is shown cut short: 79 characters and an ellipsis.
+    const QString longValue(100000, QLatin1Char('7'));
+    QTest::newRow("long value") << QStringList{"test-step", "--time", longValue}
+                                << QStringLiteral("not \"%1\u2026\"\n").arg(longValue.left(79));
+    QTest::newRow("long command")
+        << QStringList{longValue}
+        << QStringLiteral("command \"%1\u2026\"\n").arg(longValue.left(79));
+    QTest::newRow("long option") << QStringList{"run", "--" + longValue, "a.kxc"}
+                                 << QStringLiteral("option --%1\u2026\n").arg(longValue.left(77));
+    QTest::newRow("long argument")
+        << QStringList{"monitor", longValue}
+        << QStringLiteral("argument \"%1\u2026\"\n").arg(longValue.left(79));
     row("monitor argument", {"monitor", "now"}, "unexpected argument \"now\"");
     row("list --device", {"--device", "/dev/hidraw0", "list"}, "--device does not apply");
     row("device twice", {"--device", "a", "test-step", "--device", "b"},
@@ -262,6 +316,9 @@ void TestCli::badArgumentsSendNothing() {
     QCOMPARE(cli.run(args), int(ExitUsage));
     QVERIFY2(cli.stdErr().contains(message), qPrintable(cli.stdErr()));
     QVERIFY(cli.stdErr().contains(QLatin1String("--help")));
+    // Nothing said goes beyond a value's 80 characters and the tool's words around it.
+    for (const QString &line : cli.stdErr().split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 160, qPrintable(line.left(200)));
     QCOMPARE(cli.stdOut(), QString());
     QVERIFY(cli.frames(device).isEmpty());
 }
@@ -270,12 +327,22 @@ void TestCli::help_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("tool") << QStringList{"--help"}
-                          << QStringList{"Usage: kxctl [--device PATH] [--simulate] COMMAND",
-                                         "  run FILE ", "  monitor ", "--device <path>",
-                                         "7 the file could not be read"};
+                          << QStringList{
+                                 "Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND",
+                                 "  run FILE ",
+                                 "  monitor ",
+                                 "--device <path>",
+                                 "7 the file could not be read",
+                                 "SIGHUP counts as SIGTERM",
+                                 "141 standard output's reader went away",
+                                 "--quiet"};
     QTest::newRow("run") << QStringList{"run", "--help"}
-                         << QStringList{"Usage: kxctl run FILE [--loop]", "--loop",
-                                        "a second Ctrl+C ends at once", "--device <path>"};
+                         << QStringList{"Usage: kxctl run FILE [--loop] [--force]",
+                                        "--loop",
+                                        "ends at once and sends nothing more",
+                                        "--device <path>",
+                                        "--force",
+                                        "-q, --quiet"};
     QTest::newRow("help test-step")
         << QStringList{"help", "test-step"}
         << QStringList{"Usage: kxctl test-step [--power 25|50|75|100]",
@@ -326,9 +393,17 @@ void TestCli::list_data() {
     QTest::newRow("one") << "u"
                          << "emu://1\tusable\n"
                          << int(ExitDone);
-    QTest::newRow("usable and refused") << "ru"
+    // One usable controller is enough, wherever it stands among the others.
+    QTest::newRow("refused and usable") << "ru"
                                         << "emu://1\tno access\nemu://2\tusable\n"
                                         << int(ExitDone);
+    QTest::newRow("usable and refused") << "ur"
+                                        << "emu://1\tusable\nemu://2\tno access\n"
+                                        << int(ExitDone);
+    QTest::newRow("refused, usable, refused")
+        << "rur"
+        << "emu://1\tno access\nemu://2\tusable\nemu://3\tno access\n"
+        << int(ExitDone);
     QTest::newRow("only refused") << "rr"
                                   << "emu://1\tno access\nemu://2\tno access\n"
                                   << int(ExitNoAccess);
@@ -563,8 +638,13 @@ void TestCli::replyTimeLimits() {
     QCOMPARE(cli.frames(device).size(), 1);
     if (exitCode == ExitNoReply) {
         QVERIFY2(cli.elapsedMs >= limitMs, qPrintable(QString::number(cli.elapsedMs)));
-        QVERIFY2(cli.stdErr().endsWith(QStringLiteral("kxctl: the controller did not answer "
-                                                      "within %1 s\n")
+        // Worded as a run's or an upload's "The controller did not answer step 2.".
+        const QString what = args.first() == QLatin1String("test-step")
+                                 ? QStringLiteral("the step")
+                                 : QStringLiteral("the Set RunTime command");
+        QVERIFY2(cli.stdErr().endsWith(QStringLiteral("kxctl: The controller did not answer %1 "
+                                                      "within %2 s.\n")
+                                           .arg(what)
                                            .arg(limitMs / 1000.0)),
                  qPrintable(cli.stdErr()));
     } else {
@@ -580,7 +660,7 @@ void TestCli::unplugWhileAwaitingTheReply() {
         QObject::connect(cli.transport, &kx::EmulatedTransport::frameWritten, cli.transport,
                          [&](const QString &path) { cli.transport->unplug(path); });
         QCOMPARE(cli.run(args), int(ExitUnplugged));
-        QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: the controller was unplugged\n")));
+        QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: The controller was unplugged.\n")));
     }
 }
 
@@ -631,9 +711,16 @@ void TestCli::failedWriteExitsWithTheReason_data() {
     QTest::newRow("run, second step") << QStringList{"run"} << 2 << EIO
                                       << "kxctl: The report could not be sent to the "
                                          "controller: Input/output error.\n";
+#ifdef Q_OS_WIN
+    // Windows' C runtime has no words for the POSIX numbers past its own (ETIMEDOUT among them).
+    QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << EACCES
+                                    << "kxctl: The report could not be sent to the "
+                                       "controller: Permission denied.\n";
+#else
     QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << ETIMEDOUT
                                     << "kxctl: The report could not be sent to the "
                                        "controller: Connection timed out.\n";
+#endif
 }
 
 void TestCli::failedWriteExitsWithTheReason() {
@@ -657,39 +744,104 @@ void TestCli::failedWriteExitsWithTheReason() {
 
 // ---- run and upload ----------------------------------------------------------------------
 
-void TestCli::programNotes() {
-    const QString text = QStringList{Title,
-                                     Heading,
-                                     Step1,
-                                     QString(),
-                                     QStringLiteral("a note by hand"),
-                                     QStringLiteral("003 : 1 : 300 : 0 : 20 : 1111"),
-                                     QStringLiteral("004 : -1 : 5 : 2.5 : 999 : 1111"),
-                                     QStringLiteral("005 : 1 : 5 : 0 : 20 : 11")}
-                             .join(QStringLiteral("\r\n"));
-    const ProgramNotes notes = kx::cli::programNotes(text, QStringLiteral("f.kxc"));
-    QCOMPARE(notes.stepLines, 4);
-    QCOMPARE(notes.notes,
-             (QStringList{
-                 "f.kxc:4: empty line; skipped",
-                 "f.kxc:5: not a step line (fewer than five colons); skipped",
-                 "f.kxc:6: the Time field does not fit in a byte (0 to 255); its byte goes out as "
-                 "the report before left it",
-                 "f.kxc:7: the Power field does not fit in a byte (0 to 255); its byte goes out as "
-                 "the report before left it",
-                 "f.kxc:7: the FRQ field does not fit in a byte (0 to 255); its byte goes out as "
-                 "the report before left it",
-             }));
-    // A title and a heading alone, or less, hold no step.
-    QCOMPARE(kx::cli::programNotes(Title, QStringLiteral("f")).stepLines, 0);
-    QCOMPARE(kx::cli::programNotes(QString(), QStringLiteral("f")).notes, QStringList{});
+void TestCli::sendCheck_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("line");   // put between two sound steps
+    QTest::addColumn<QString>("listed"); // what standard error says of it
+    auto row = [](const char *name, const char *line, const char *listed) {
+        for (const char *command : {"run", "upload"})
+            QTest::addRow("%s, %s", command, name)
+                << command << QString::fromLatin1(line) << QString::fromLatin1(listed);
+    };
+    row("power 0", "002 : 0 : 5 : 0 : 20 : 1111", "(power out of range)");
+    row("power 5", "002 : 5 : 5 : 0 : 20 : 1111", "(power out of range)");
+    row("time 0", "002 : 1 : 0 : 0 : 20 : 1111", "(time out of range)");
+    row("time 46", "002 : 1 : 46 : 0 : 20 : 1111", "(time out of range)");
+    row("direction 2", "002 : 1 : 5 : 2 : 20 : 1111", "(direction out of range)");
+    row("frequency 0", "002 : 1 : 5 : 0 : 0 : 1111", "(frequency out of range)");
+    row("frequency 41", "002 : 1 : 5 : 0 : 41 : 1111", "(frequency out of range)");
+    row("mask 11112", "002 : 1 : 5 : 0 : 20 : 11112", "(channels out of range)");
+    row("mask 1121", "002 : 1 : 5 : 0 : 20 : 1121", "(channels out of range)");
+    row("field beyond a byte", "002 : 1 : 300 : 0 : 20 : 1111", "(time out of range)");
+    row("too few fields", "a note by hand", "(too few fields, passed over)");
+    row("several fields", "002 : 9 : 5 : 0 : 99 : 1111", "(power and frequency out of range)");
+}
+
+void TestCli::sendCheck() {
+    QFETCH(QString, command);
+    QFETCH(QString, line);
+    QFETCH(QString, listed);
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, line, Step2}));
+    const QString listing =
+        QStringLiteral("kxctl: these lines of %1 would be passed over or sent with a value out of "
+                       "range:\n  Line 4 %2: %3\n")
+            .arg(file.path, listed, line);
+    {
+        // Refused before anything is sent, the controller attached or not.
+        Cli cli;
+        const QString device = cli.transport->plug();
+        QCOMPARE(cli.run({command, file.path}), int(ExitRefused));
+        QCOMPARE(cli.stdErr(),
+                 listing + "kxctl: nothing was sent; --force sends the program as it is\n");
+        QVERIFY(cli.frames(device).isEmpty());
+    }
+    // --force sends it as the window's Send anyway does (windowAndToolSendTheSameReports
+    // compares the reports with the window's).
+    Cli cli;
+    const QString device = cli.transport->plug();
+    QCOMPARE(cli.run({command, file.path, "--force"}), int(ExitDone));
+    QVERIFY2(cli.stdErr().startsWith(listing + "kxctl: sent as it is (--force)\n"),
+             qPrintable(cli.stdErr()));
+    const int reports =
+        (command == QLatin1String("upload") ? 1 : 0) + (line.contains(QLatin1Char(':')) ? 3 : 2);
+    QCOMPARE(cli.frames(device).size(), reports);
+}
+
+void TestCli::uploadStepLimit_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("100") << 100 << false << int(ExitDone) << 101;
+    QTest::newRow("101") << 101 << false << int(ExitRefused) << 0;
+    QTest::newRow("105") << 105 << false << int(ExitRefused) << 0;
+    QTest::newRow("105, --force") << 105 << true << int(ExitDone) << 106;
+}
+
+void TestCli::uploadStepLimit() {
+    QFETCH(int, steps);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    QFETCH(int, reports);
+    QStringList lines{Title, Heading};
+    for (int i = 0; i < steps; ++i)
+        lines << Step1;
+    ProgramFileOnDisk file(programFile(lines));
+    Cli cli;
+    const QString device = cli.transport->plug();
+    QStringList args{"upload", file.path};
+    if (force)
+        args << "--force";
+    QCOMPARE(cli.run(args), exitCode);
+    QCOMPARE(cli.frames(device).size(), reports);
+    const QString said = QStringLiteral("kxctl: %1 has %2 steps; a program holds at most 100")
+                             .arg(file.path)
+                             .arg(steps);
+    QCOMPARE(cli.stdErr().contains(said), steps > 100);
+    // A run has no such limit: it sends the steps one at a time.
+    if (steps > 100 && !force) {
+        Cli runCli;
+        const QString runDevice = runCli.transport->plug();
+        QCOMPARE(runCli.run({"run", file.path, "--quiet"}), int(ExitDone));
+        QCOMPARE(runCli.frames(runDevice).size(), steps);
+        QCOMPARE(runCli.stdErr(), QString());
+    }
 }
 
 void TestCli::runPlaysTheFile() {
-    // Step lines, a line that is none and an empty line: the step lines are sent in order,
-    // each once the one before is acknowledged, the others are skipped and named.
-    ProgramFileOnDisk file(
-        programFile({Title, Heading, Step1, QStringLiteral("by hand"), Step2, QString()}));
+    // Step lines and an empty line: the step lines are sent in order, each once the one before
+    // is acknowledged; an empty line carries no step and is not worth a word.
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, QString(), Step2, QString()}));
     Cli cli;
     const QString device = cli.transport->plug();
     QStringList repliedBeforeNext;
@@ -700,10 +852,7 @@ void TestCli::runPlaysTheFile() {
     QCOMPARE(cli.frames(device),
              (QStringList{"00 03 01 0A 00 64 14 1F 00", "00 03 04 2D 01 64 01 09 00"}));
     QCOMPARE(repliedBeforeNext, (QStringList{"0", "1"}));
-    QCOMPARE(cli.stdErr(), QStringLiteral("kxctl: %1:4: not a step line (fewer than five colons); "
-                                          "skipped\n"
-                                          "kxctl: %1:6: empty line; skipped\n"
-                                          "kxctl: running %1 on %2\n"
+    QCOMPARE(cli.stdErr(), QStringLiteral("kxctl: running %1 on %2\n"
                                           "step 1 of 2 sent (10 s)\n"
                                           "step 1 of 2 done\n"
                                           "step 2 of 2 sent (45 s)\n"
@@ -719,13 +868,15 @@ void TestCli::uploadStoresTheFile() {
     ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2, QStringLiteral("x")}));
     Cli cli;
     const QString device = cli.transport->plug();
-    QCOMPARE(cli.run({"upload", file.path}), int(ExitDone));
+    QCOMPARE(cli.run({"upload", file.path, "--force"}), int(ExitDone));
     // Set Up first; the last step line's report carries the last-step marker.
     QCOMPARE(cli.frames(device),
              (QStringList{"00 05 00 00 00 00 00 00 00", "00 01 01 0A 00 64 14 1F 00",
                           "00 01 04 2D 01 64 01 09 09"}));
-    QCOMPARE(cli.stdErr(), QStringLiteral("kxctl: %1:5: not a step line (fewer than five colons); "
-                                          "skipped\n"
+    QCOMPARE(cli.stdErr(), QStringLiteral("kxctl: these lines of %1 would be passed over or sent "
+                                          "with a value out of range:\n"
+                                          "  Line 5 (too few fields, passed over): x\n"
+                                          "kxctl: sent as it is (--force)\n"
                                           "kxctl: uploading %1 to %2\n"
                                           "Set Up sent\n"
                                           "step 1 of 2 sent\n"
@@ -736,6 +887,35 @@ void TestCli::uploadStoresTheFile() {
                                .arg(file.path, device));
 }
 
+void TestCli::quiet_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("run") << QStringList{"run", "FILE", "--quiet"} << int(ExitDone) << QString();
+    QTest::newRow("upload, -q first")
+        << QStringList{"-q", "upload", "FILE"} << int(ExitDone) << QString();
+    QTest::newRow("test-step") << QStringList{"test-step", "-q"} << int(ExitDone) << QString();
+    QTest::newRow("what is wrong is still said")
+        << QStringList{"--quiet", "run", "EMPTY"} << int(ExitNoFile)
+        << "kxctl: EMPTY has no step lines; nothing was sent\n";
+}
+
+void TestCli::quiet() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    ProgramFileOnDisk empty(programFile({Title, Heading}), QStringLiteral("e.kxc"));
+    args.replaceInStrings(QStringLiteral("FILE"), file.path);
+    args.replaceInStrings(QStringLiteral("EMPTY"), empty.path);
+    err.replace(QStringLiteral("EMPTY"), empty.path);
+    Cli cli;
+    const QString device = cli.transport->plug();
+    QCOMPARE(cli.run(args), exitCode);
+    QCOMPARE(cli.stdErr(), err);
+    QCOMPARE(cli.frames(device).isEmpty(), exitCode != ExitDone);
+}
+
 void TestCli::fileErrors_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("kind");
@@ -743,13 +923,16 @@ void TestCli::fileErrors_data() {
     for (const char *command : {"run", "upload"}) {
 #ifdef Q_OS_WIN
         // The system's own words for ERROR_FILE_NOT_FOUND.
-        QTest::addRow("%s missing", command) << command << "missing" << qt_error_string(2);
+        QTest::addRow("%s missing", command) << command << "missing"
+                                             << "File not found";
 #else
         QTest::addRow("%s missing", command) << command << "missing"
                                              << "No such file or directory";
 #endif
-        QTest::addRow("%s folder", command) << command << "folder"
-                                            << "it is a folder";
+        QTest::addRow("%s folder", command)
+            << command << "folder"
+            << "It is a folder, not a regular file; only a regular file can be opened as a "
+               "program.";
         QTest::addRow("%s unreadable", command) << command << "unreadable"
                                                 << "Permission denied";
     }
@@ -792,31 +975,30 @@ void TestCli::fileErrors() {
 void TestCli::fileWithoutStepLines_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("reports");
-    const QStringList none;
-    const QStringList setUp{"00 05 00 00 00 00 00 00 00"};
-    QTest::newRow("run, title and heading") << "run" << programFile({Title, Heading}) << none;
-    QTest::newRow("run, empty file") << "run" << QByteArray() << none;
+    QTest::newRow("run, title and heading") << "run" << programFile({Title, Heading});
+    QTest::newRow("run, empty file") << "run" << QByteArray();
     QTest::newRow("run --loop, only other lines")
-        << "run --loop" << programFile({Title, Heading, "note", ""}) << none;
-    QTest::newRow("upload, title and heading")
-        << "upload" << programFile({Title, Heading}) << setUp;
-    QTest::newRow("upload, empty file") << "upload" << QByteArray() << setUp;
+        << "run --loop" << programFile({Title, Heading, "note", ""});
+    QTest::newRow("upload, title and heading") << "upload" << programFile({Title, Heading});
+    QTest::newRow("upload, empty file") << "upload" << QByteArray();
+    QTest::newRow("upload --force, only other lines")
+        << "upload --force" << programFile({Title, Heading, "note"});
 }
 
 void TestCli::fileWithoutStepLines() {
     QFETCH(QString, command);
     QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, reports);
     ProgramFileOnDisk file(bytes);
     Cli cli;
     const QString device = cli.transport->plug();
     QStringList args = command.split(QLatin1Char(' '));
     args.insert(1, file.path);
-    // A loop over a program without steps ends too: it would go round without a wait.
-    QCOMPARE(cli.run(args, 5000), int(ExitDone));
-    QCOMPARE(cli.frames(device), reports);
-    QVERIFY(cli.stdErr().contains(QStringLiteral("kxctl: %1 has no step lines\n").arg(file.path)));
+    // Refused before any report: an upload would replace the stored program with nothing.
+    QCOMPARE(cli.run(args, 5000), int(ExitNoFile));
+    QVERIFY(cli.frames(device).isEmpty());
+    QVERIFY2(cli.stdErr().endsWith(
+                 QStringLiteral("kxctl: %1 has no step lines; nothing was sent\n").arg(file.path)),
+             qPrintable(cli.stdErr()));
 }
 
 void TestCli::firstInterruptStopsALoopAfterTheStepInProgress() {
@@ -882,6 +1064,103 @@ void TestCli::secondInterruptEndsAtOnce() {
     QTest::qWait(100);
     QCOMPARE(cli.frames(device), reports);
     QVERIFY(cli.tool->engine().programFileName().isEmpty());
+}
+
+void TestCli::signalsCaughtBeforeTheirEventStopTheSending_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("reply"); // the awaited reply after which both signals are caught
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("run") << "run" << 1 << QStringList{"00 03 01 0A 00 64 14 1F 00"}
+                         << "kxctl: run ended at once\n";
+    QTest::newRow("upload") << "upload" << 2
+                            << QStringList{"00 05 00 00 00 00 00 00 00",
+                                           "00 01 01 0A 00 64 14 1F 00"}
+                            << "kxctl: upload ended at once after 1 of 2 steps\n";
+}
+
+void TestCli::signalsCaughtBeforeTheirEventStopTheSending() {
+    // SIGINT and SIGTERM are caught by the handler as the awaited reply is taken: the engine
+    // goes on from the event loop before the signal pipe's event is handled. The send path
+    // sees them all the same: nothing more goes out, and the command ends at once.
+#ifdef Q_OS_WIN
+    QSKIP("raise() of SIGINT and SIGTERM is the C runtime's on Windows, past the console's "
+          "Ctrl+C handler the watch has there (compare-kxctl sends kxctl.exe a real Ctrl+C)");
+#endif
+    QFETCH(QString, command);
+    QFETCH(int, reply);
+    QFETCH(QStringList, reports);
+    QFETCH(QString, message);
+    ProgramFileOnDisk file(programFile({Title, Heading, Step1, Step2}));
+    SignalWatch watch;
+    QVERIFY(watch.ok());
+    Cli cli;
+    cli.options.watchSignals = true;
+    const QString device = cli.transport->plug();
+    int replies = 0;
+    cli.hook = [&](Tool &tool) {
+        QObject::connect(&watch, &SignalWatch::arrived, &tool, &Tool::interrupt);
+        QObject::connect(&tool.engine(), &kx::ProgramEngine::replyAccepted, &tool, [&] {
+            if (++replies == reply) {
+                ::raise(SIGINT);
+                ::raise(SIGTERM);
+            }
+        });
+    };
+    QCOMPARE(cli.run({command, file.path}), 128 + SIGTERM);
+    QVERIFY2(cli.stdErr().endsWith(message), qPrintable(cli.stdErr()));
+    QTest::qWait(100);
+    QCOMPARE(cli.frames(device), reports);
+    QVERIFY2(!cli.stdErr().contains(QLatin1String("step 2 of 2")), qPrintable(cli.stdErr()));
+}
+
+#ifndef Q_OS_WIN
+namespace {
+volatile sig_atomic_t ownHandlerCalls = 0;
+extern "C" void ownHandler(int) {
+    ownHandlerCalls = ownHandlerCalls + 1;
+}
+} // namespace
+
+#endif
+
+void TestCli::signalWatchGivesBackWhatWasThere() {
+#ifdef Q_OS_WIN
+    QSKIP("signal actions (sigaction, SIG_IGN) are POSIX's; the Windows watch is the console's "
+          "Ctrl+C handler");
+#else
+    // SIGINT ignored, SIGTERM with a handler of its own: the watch leaves the ignored one alone,
+    // takes the other, and gives it back as it was.
+    struct sigaction ignore = {}, own = {}, savedInt = {}, savedTerm = {}, now = {};
+    ignore.sa_handler = SIG_IGN;
+    own.sa_handler = ownHandler;
+    sigemptyset(&ignore.sa_mask);
+    sigemptyset(&own.sa_mask);
+    QCOMPARE(::sigaction(SIGINT, &ignore, &savedInt), 0);
+    QCOMPARE(::sigaction(SIGTERM, &own, &savedTerm), 0);
+    {
+        SignalWatch watch;
+        QVERIFY(watch.ok());
+        QSignalSpy arrived(&watch, &SignalWatch::arrived);
+        const int before = SignalWatch::caught();
+        ::raise(SIGINT); // ignored: nothing comes of it
+        ::raise(SIGTERM);
+        QCOMPARE(SignalWatch::caught(), before + 1);
+        QCOMPARE(SignalWatch::lastCaught(), SIGTERM);
+        QVERIFY(!arrived.isEmpty() || arrived.wait(5000));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.first().first().toInt(), SIGTERM);
+        QCOMPARE(int(ownHandlerCalls), 0);
+    }
+    QCOMPARE(::sigaction(SIGINT, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_IGN);
+    QCOMPARE(::sigaction(SIGTERM, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == ownHandler);
+    ::raise(SIGTERM);
+    QCOMPARE(int(ownHandlerCalls), 1);
+    ::sigaction(SIGINT, &savedInt, nullptr);
+    ::sigaction(SIGTERM, &savedTerm, nullptr);
+#endif
 }
 
 void TestCli::firstInterruptLeavesAnUploadGoing() {
@@ -968,25 +1247,18 @@ void TestCli::progressText_data() {
     QTest::addColumn<int>("steps");
     QTest::addColumn<bool>("acknowledged");
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("bar");
     QTest::newRow("run, first step out")
-        << false << false << false << 1 << 1 << 4 << false << "step 1 of 4 sent (10 s)"
-        << "[--------] 0/4  step 1 running (10 s)";
+        << false << false << false << 1 << 1 << 4 << false << "step 1 of 4 sent (10 s)";
     QTest::newRow("run, third step done")
-        << false << false << false << 1 << 3 << 4 << true << "step 3 of 4 done"
-        << "[######--] 3/4";
+        << false << false << false << 1 << 3 << 4 << true << "step 3 of 4 done";
     QTest::newRow("loop, pass 7") << false << true << false << 7 << 2 << 3 << false
-                                  << "pass 7: step 2 of 3 sent (10 s)"
-                                  << "[##------] 1/3  pass 7  step 2 running (10 s)";
+                                  << "pass 7: step 2 of 3 sent (10 s)";
     QTest::newRow("upload, set up")
-        << true << false << true << 0 << 0 << 0 << false << "Set Up sent"
-        << "[--------] 0/0  Set Up";
+        << true << false << true << 0 << 0 << 0 << false << "Set Up sent";
     QTest::newRow("upload, last stored")
-        << true << false << false << 1 << 5 << 5 << true << "step 5 of 5 stored"
-        << "[########] 5/5";
+        << true << false << false << 1 << 5 << 5 << true << "step 5 of 5 stored";
     QTest::newRow("upload, storing")
-        << true << false << false << 1 << 2 << 5 << false << "step 2 of 5 sent"
-        << "[#-------] 1/5  storing step 2";
+        << true << false << false << 1 << 2 << 5 << false << "step 2 of 5 sent";
 }
 
 void TestCli::progressText() {
@@ -999,7 +1271,6 @@ void TestCli::progressText() {
     QFETCH(int, steps);
     QFETCH(bool, acknowledged);
     QFETCH(QString, line);
-    QFETCH(QString, bar);
     p.upload = upload;
     p.loop = loop;
     p.settingUp = settingUp;
@@ -1009,7 +1280,34 @@ void TestCli::progressText() {
     p.seconds = 10;
     p.acknowledged = acknowledged;
     QCOMPARE(progressLine(p), line);
-    QCOMPARE(progressBar(p, 8), bar);
+}
+
+void TestCli::progressBarFits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("bar");
+    const QString t = QStringLiteral("Step 1 of 2");
+    QTest::newRow("wide: the widest bar")
+        << t << 0.5 << 80 << "[############------------] Step 1 of 2";
+    QTest::newRow("narrower bar") << t << 0.5 << 25 << "[#####-----] Step 1 of 2";
+    QTest::newRow("narrowest bar") << t << 1.0 << 20 << "[#####] Step 1 of 2";
+    QTest::newRow("no room for a bar") << t << 0.5 << 19 << "Step 1 of 2";
+    QTest::newRow("text cut short") << t << 0.5 << 8 << "Step 1\u2026";
+    QTest::newRow("fraction beyond 1") << t << 7.0 << 20 << "[#####] Step 1 of 2";
+    QTest::newRow("two columns") << t << 0.5 << 2 << "\u2026";
+    QTest::newRow("one column") << t << 0.5 << 1 << "";
+}
+
+void TestCli::progressBarFits() {
+    QFETCH(QString, text);
+    QFETCH(double, fraction);
+    QFETCH(int, columns);
+    QFETCH(QString, bar);
+    const QString drawn = progressBar(text, fraction, columns);
+    QCOMPARE(drawn, bar);
+    // Never as wide as the terminal: the cursor would wrap to the next line.
+    QVERIFY(drawn.size() < columns);
 }
 
 // ---- monitor -----------------------------------------------------------------------------
@@ -1065,12 +1363,44 @@ void TestCli::monitorPrintsEveryReport() {
     QVERIFY(cli.frames(device).isEmpty()); // it sends nothing
 }
 
+void TestCli::monitorPrintsAFlood() {
+    // 5,000 reports come within one pass of the event loop, far more than the library keeps
+    // waiting for a reader (64): every one is printed, in order.
+    Cli cli;
+    const QString device = cli.transport->plug();
+    // Injected once monitor listens: a report that came before would not be its to print.
+    QVERIFY(cli.start({"monitor"}));
+    constexpr int Count = 5000;
+    for (int i = 0; i < Count; ++i) {
+        QByteArray data(8, '\0');
+        data[0] = 3;
+        data[1] = static_cast<char>(i >> 8);
+        data[2] = static_cast<char>(i & 0xFF);
+        cli.transport->inject(device, data, 30);
+    }
+    // The interrupt comes after whatever the last report set going in the event loop.
+    QObject::connect(cli.transport, &kx::Transport::inputReport, cli.transport, [&] {
+        if (cli.transport->reportsDelivered(device) == Count)
+            QMetaObject::invokeMethod(
+                cli.transport, [&] { cli.tool->interrupt(SIGINT); }, Qt::QueuedConnection);
+    });
+    QCOMPARE(cli.finish(30000), int(ExitDone));
+    const QStringList lines = cli.stdOut().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Count);
+    for (int i = 0; i < Count; i += 997)
+        QCOMPARE(lines.at(i).mid(25, 8), QStringLiteral("03 %1 %2")
+                                             .arg(i >> 8, 2, 16, QLatin1Char('0'))
+                                             .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
+                                             .toUpper());
+    QCOMPARE(cli.transport->reportsDelivered(device), Count);
+}
+
 void TestCli::monitorEndsOnUnplug() {
     Cli cli;
     const QString device = cli.transport->plug();
     QTimer::singleShot(30, cli.transport, [&] { cli.transport->unplug(device); });
     QCOMPARE(cli.run({"monitor"}), int(ExitUnplugged));
-    QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: the controller was unplugged\n")));
+    QVERIFY(cli.stdErr().endsWith(QLatin1String("kxctl: The controller was unplugged.\n")));
 }
 
 // ---- the window and kxctl ----------------------------------------------------------------
@@ -1131,7 +1461,7 @@ void TestCli::windowAndToolSendTheSameReports() {
     const QString device = cli.transport->plug();
     QStringList args{command};
     if (!lines.isEmpty())
-        args << file.path;
+        args << file.path << "--force"; // as Send anyway
     QCOMPARE(cli.run(args), int(ExitDone));
     QCOMPARE(cli.frames(device), fromWindow);
     QVERIFY(!fromWindow.isEmpty());
@@ -1236,6 +1566,9 @@ void TestCli::realProcessStopsOnASignal_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+#ifdef SIGHUP
+    QTest::newRow("SIGHUP, as SIGTERM") << SIGHUP;
+#endif
 }
 
 void TestCli::realProcessStopsOnASignal() {
@@ -1267,6 +1600,9 @@ void TestCli::realProcessEndsAtOnceOnASecondSignal_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+#ifdef SIGHUP
+    QTest::newRow("SIGHUP, as SIGTERM") << SIGHUP;
+#endif
 }
 
 void TestCli::realProcessEndsAtOnceOnASecondSignal() {
@@ -1293,42 +1629,583 @@ void TestCli::realProcessEndsAtOnceOnASecondSignal() {
     QVERIFY(!kxctl.err.contains(QLatin1String("done")));
 }
 
-void TestCli::realProcessDrawsABarOnATerminal() {
-    // script(1) gives kxctl a terminal for standard error.
-    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
-        QSKIP("script (util-linux) is not installed");
+namespace {
+
+#ifndef Q_OS_WIN
+// The segments drawn in place on a terminal: what follows each "\r\x1b[K" up to the next
+// carriage return or line end, the messages ("kxctl: ...") left out.
+QStringList drawnSegments(const QString &shown) {
+    QStringList segments;
+    const QString clear = QStringLiteral("\r\x1b[K");
+    for (qsizetype at = shown.indexOf(clear); at >= 0; at = shown.indexOf(clear, at + 1)) {
+        const qsizetype from = at + clear.size();
+        qsizetype end = from;
+        while (end < shown.size() && shown.at(end) != QLatin1Char('\r') &&
+               shown.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString segment = shown.mid(from, end - from);
+        if (!segment.isEmpty() && !segment.startsWith(QLatin1String("kxctl:")))
+            segments << segment;
+    }
+    return segments;
+}
+
+// The state letter of a process in /proc (R, S, T for stopped, ...).
+char processState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+}
+
+// kxctl with its standard output on fd (and standard error into a pipe read here); the exit
+// status as waitpid gives it.
+struct Spawned {
+    int status = -1;
+    QString err;
+};
+Spawned runWithStandardOutput(int fd, const QStringList &args) {
+    Spawned result;
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        return result;
+    QList<QByteArray> bytes{QByteArrayLiteral(KX_KXCTL_PATH)};
+    for (const QString &a : args)
+        bytes << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errPipe[1]);
+    if (spawned != 0) {
+        ::close(errPipe[0]);
+        return result;
+    }
+    QByteArray err;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        err.append(buf, n);
+    }
+    ::close(errPipe[0]);
+    ::waitpid(pid, &result.status, 0);
+    result.err = QString::fromUtf8(err);
+    return result;
+}
+#endif
+
+} // namespace
+
+void TestCli::realProcessFollowsItsTerminal() {
+#ifdef Q_OS_WIN
+    QSKIP("a pseudo-terminal and its size signal (forkpty, SIGWINCH) are POSIX's");
+#else
+    // A pseudo-terminal of 40 columns, widened to 100 while the first step runs.
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 3 : 0 : 20 : 1111"),
+                     QStringLiteral("002 : 2 : 2 : 1 : 10 : 1000")}));
+    const QByteArray path = QFile::encodeName(file.path);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 40;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        ::execl(KX_KXCTL_PATH, "kxctl", "--simulate", "run", path.constData(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    QByteArray shown;
+    qsizetype resizedAt = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0)
+            break; // EIO: kxctl has ended and the terminal's other side is closed
+        shown.append(buf, n);
+        if (resizedAt < 0 && shown.contains("left in step")) {
+            resizedAt = shown.size();
+            size.ws_col = 100;
+            QCOMPARE(::ioctl(master, TIOCSWINSZ, &size), 0);
+        }
+    }
+    ::close(master);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::fromUtf8(shown)));
+    QVERIFY2(resizedAt > 0, qPrintable(QString::fromUtf8(shown)));
+
+    const QStringList before = drawnSegments(QString::fromUtf8(shown.left(resizedAt)));
+    const QStringList after = drawnSegments(QString::fromUtf8(shown.mid(resizedAt)));
+    QVERIFY(!before.isEmpty());
+    // In 40 columns: every redraw stays on its line, the bar gone for the text's sake.
+    for (const QString &segment : before)
+        QVERIFY2(segment.size() < 40, qPrintable(segment));
+    QVERIFY2(before.first().startsWith(QStringLiteral("Step 1 of 2 \u00b7 0:00:03 left in step")),
+             qPrintable(before.first()));
+    // Widened, it is drawn anew while the first step still runs, with the bar and the pass.
+    QVERIFY(!after.isEmpty());
+    for (const QString &segment : after)
+        QVERIFY2(segment.size() < 100, qPrintable(segment));
+    QVERIFY2(after.first().contains(QRegularExpression(
+                 QStringLiteral("^\\[[#-]{24}\\] Step 1 of 2 \u00b7 0:00:0[123] left in step "
+                                "\u00b7 0:00:0[2345] left in pass$"))),
+             qPrintable(after.first()));
+    // The countdown goes on in step 2, and the end is said on a line of its own.
+    QVERIFY(after
+                .filter(QRegularExpression(QStringLiteral("Step 2 of 2 \u00b7 0:00:01 left in "
+                                                          "step")))
+                .size() >= 1);
+    const QString all = QString::fromUtf8(shown);
+    QVERIFY(all.contains(QLatin1String("\r\x1b[Kkxctl: run done: 2 steps")));
+    QVERIFY(!all.contains(QLatin1String("step 1 of 2 sent")));
+#endif
+}
+
+void TestCli::realProcessReadsOnlyWhatTheWindowOpens_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    for (const char *command : {"run", "upload"}) {
+        QTest::addRow("%s, a FIFO without a writer", command)
+            << command << "fifo"
+            << "It is a pipe, not a regular file; only a regular file can be opened as a "
+               "program.";
+        QTest::addRow("%s, /dev/zero", command)
+            << command << "/dev/zero"
+            << "It is a device, not a regular file; only a regular file can be opened as a "
+               "program.";
+        QTest::addRow("%s, 16 MB + 1", command)
+            << command << "big"
+            << "The file holds 16,777,217 bytes (16.0 MB); a program file can hold at most "
+               "16,777,216 bytes (16 MB).";
+    }
+}
+
+void TestCli::realProcessReadsOnlyWhatTheWindowOpens() {
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString path = kind;
+#ifdef Q_OS_WIN
+    // Windows' null device in the place of /dev/zero; its named pipes are test_file_limits'.
+    if (kind == QLatin1String("fifo"))
+        QSKIP("a FIFO in the file system is POSIX's");
+    if (kind == QLatin1String("/dev/zero"))
+        path = QStringLiteral("NUL");
+#endif
+    if (kind == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("program.kxc"));
+#ifndef Q_OS_WIN
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    } else if (kind == QLatin1String("big")) {
+        path = dir.filePath(QStringLiteral("big.kxc"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(programFile({Title, Heading, Step1}));
+        QVERIFY(f.resize(16 * 1024 * 1024 + 1));
+    }
+    Kxctl kxctl({"--simulate", command, path});
+    // At once: neither a writer nor the end of /dev/zero is waited for.
+    QCOMPARE(kxctl.finish(10000), int(ExitNoFile));
+    QVERIFY2(
+        kxctl.err.endsWith(QStringLiteral("kxctl: cannot read %1: %2").arg(path, message) +
+                           QStringLiteral(" A program of 100 steps takes about 5 KB.\n")) ||
+            kxctl.err.endsWith(QStringLiteral("kxctl: cannot read %1: %2\n").arg(path, message)),
+        qPrintable(kxctl.err));
+    QVERIFY(!kxctl.err.contains(QLatin1String("sent")));
+}
+
+void TestCli::realProcessReadsAFileOfExactly16MB() {
+    // The bound itself is allowed: one step, then blanks up to 16 MB.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.kxc"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    f.write(QByteArray(16 * 1024 * 1024 - f.size(), ' '));
+    f.close();
+    QCOMPARE(f.size(), 16 * 1024 * 1024);
+    Kxctl kxctl({"--simulate", "run", path});
+    QCOMPARE(kxctl.finish(20000), 0);
+    QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run done: 1 steps\n")),
+             qPrintable(kxctl.err));
+}
+
+void TestCli::realProcessChecksStandardOutput_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("list") << QStringList{"--simulate", "list"};
+    QTest::newRow("list --json") << QStringList{"--simulate", "list", "--json"};
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("run --help") << QStringList{"run", "--help"};
+    QTest::newRow("--version") << QStringList{"--version"};
+}
+
+void TestCli::realProcessChecksStandardOutput() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no full device (/dev/full) to write standard output to");
+#else
+    QFETCH(QStringList, args);
+    QProcess kxctl;
+    kxctl.setStandardOutputFile(QStringLiteral("/dev/full"));
+    kxctl.start(QStringLiteral(KX_KXCTL_PATH), args);
+    QVERIFY(kxctl.waitForFinished(10000));
+    QCOMPARE(kxctl.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kxctl.exitCode(), int(ExitFailure));
+    const QString err = QString::fromUtf8(kxctl.readAllStandardError());
+    QVERIFY2(err.endsWith(QLatin1String("kxctl: cannot write standard output: No space left on "
+                                        "device\n")),
+             qPrintable(err));
+#endif
+}
+
+void TestCli::realProcessEndsQuietlyWhenTheReaderGoes() {
+#ifdef Q_OS_WIN
+    // Standard output is a pipe whose read end was closed before kxctl started: the write
+    // fails (ERROR_NO_DATA, EPIPE in the C runtime), and kxctl ends with the status a reader
+    // that went gives on POSIX systems, without a message.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    QVERIFY(CreatePipe(&outRead, &outWrite, &inherit, 0));
+    QVERIFY(CreatePipe(&errRead, &errWrite, &inherit, 0));
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(outRead);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring commandLine = QStringLiteral("\"%1\" --simulate list")
+                                   .arg(QDir::toNativeSeparators(QStringLiteral(KX_KXCTL_PATH)))
+                                   .toStdWString();
+    PROCESS_INFORMATION started{};
+    const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &started);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!ok)
+        CloseHandle(errRead);
+    QVERIFY2(ok, qPrintable(qt_error_string(int(GetLastError()))));
+    QByteArray err;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(errRead, buf, sizeof buf, &n, nullptr) && n > 0)
+        err.append(buf, int(n));
+    CloseHandle(errRead);
+    const DWORD waited = WaitForSingleObject(started.hProcess, 30000);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+    QCOMPARE(int(code), int(ExitReaderGone));
+    QCOMPARE(fromProcess(err), QStringLiteral("kxctl: simulated controller (--simulate): nothing "
+                                              "reaches a USB device\n"));
+#else
+    // Standard output is a pipe whose reader has gone: no SIGPIPE death, no message.
+    int fds[2];
+    QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
+    ::close(fds[0]);
+    const Spawned spawned = runWithStandardOutput(fds[1], {"--simulate", "list"});
+    ::close(fds[1]);
+    QVERIFY2(WIFEXITED(spawned.status), qPrintable(QString::number(spawned.status)));
+    QCOMPARE(WEXITSTATUS(spawned.status), int(ExitReaderGone));
+    QCOMPARE(spawned.err, QStringLiteral("kxctl: simulated controller (--simulate): nothing "
+                                         "reaches a USB device\n"));
+#endif
+}
+
+void TestCli::realProcessKeepsAnIgnoredInterrupt() {
+#ifdef Q_OS_WIN
+    QSKIP("a signal ignored by the starting shell (trap '' INT) is POSIX's");
+#else
+    // Started with SIGINT ignored (trap "" INT, nohup for SIGHUP): it stays ignored.
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    QProcess kxctl;
+    kxctl.setProcessChannelMode(QProcess::SeparateChannels);
+    kxctl.start(QStringLiteral("/bin/sh"),
+                {"-c", QStringLiteral("trap '' INT HUP; exec '%1' --simulate run '%2' --loop")
+                           .arg(KX_KXCTL_PATH, file.path)});
+    QVERIFY(kxctl.waitForStarted(5000));
+    QString err;
+    auto waitFor = [&](const QString &text) {
+        QElapsedTimer t;
+        t.start();
+        while (!err.contains(text) && t.elapsed() < 10000 &&
+               kxctl.state() != QProcess::NotRunning) {
+            kxctl.waitForReadyRead(200);
+            err += QString::fromUtf8(kxctl.readAllStandardError());
+        }
+        return err.contains(text);
+    };
+    QVERIFY2(waitFor(QStringLiteral("pass 1: step 1 of 1 sent")), qPrintable(err));
+    ::kill(static_cast<pid_t>(kxctl.processId()), SIGINT);
+    ::kill(static_cast<pid_t>(kxctl.processId()), SIGHUP);
+    // The loop goes on: the next pass starts, and nothing was said of a stop.
+    QVERIFY2(waitFor(QStringLiteral("pass 2: step 1 of 1 sent")), qPrintable(err));
+    QVERIFY(!err.contains(QLatin1String("stopping")));
+    ::kill(static_cast<pid_t>(kxctl.processId()), SIGTERM);
+    QVERIFY(kxctl.waitForFinished(10000));
+    err += QString::fromUtf8(kxctl.readAllStandardError());
+    QCOMPARE(kxctl.exitCode(), 0);
+    QVERIFY2(err.contains(QLatin1String("kxctl: stopping after the step in progress")),
+             qPrintable(err));
+#endif
+}
+
+void TestCli::realProcessTwoSignalsInOneRead() {
+#ifdef Q_OS_WIN
+    QSKIP("stopping a process and sending it signals (SIGSTOP, kill) is POSIX's");
+#else
+    // SIGINT and SIGTERM are caught together while kxctl sleeps (it is stopped while they are
+    // sent): their bytes wait in the signal pipe side by side and are read at once. Both count:
+    // the run ends at once, not after the step's 30 s.
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 30 : 0 : 20 : 1111"),
+                     QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
+    Kxctl kxctl({"--simulate", "run", file.path});
+    QVERIFY2(kxctl.waitForLine(QStringLiteral("step 1 of 2 sent (30 s)\n")), qPrintable(kxctl.err));
+    const auto pid = static_cast<pid_t>(kxctl.proc.processId());
+    ::kill(pid, SIGSTOP);
+    QElapsedTimer t;
+    t.start();
+    while (processState(pid) != 'T' && t.elapsed() < 5000)
+        QTest::qSleep(5);
+    QCOMPARE(processState(pid), 'T');
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGTERM);
+    QElapsedTimer sinceSignals;
+    sinceSignals.start();
+    ::kill(pid, SIGCONT);
+    const int code = kxctl.finish(40000);
+    QVERIFY2(sinceSignals.elapsed() < 10000, qPrintable(QString::number(sinceSignals.elapsed())));
+    QVERIFY2(code == 128 + SIGINT || code == 128 + SIGTERM, qPrintable(QString::number(code)));
+    QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run ended at once\n")),
+             qPrintable(kxctl.err));
+#endif
+}
+
+void TestCli::realProcessTwoSignalsWithAPendingReply() {
+#ifdef Q_OS_WIN
+    QSKIP("stopping a process and sending it signals (SIGSTOP, kill) is POSIX's");
+#else
+    // SIGINT and SIGTERM reach kxctl together while the step's reply is due already: kxctl is
+    // stopped (SIGSTOP) until the step is over, both are sent, and it goes on (SIGCONT). Both
+    // count, one read of the signal pipe or not, and the second step is not sent.
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111"),
                      QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
-    QProcess script;
-    script.start(QStringLiteral("script"),
-                 {"-qefc", QStringLiteral("%1 --simulate run %2").arg(KX_KXCTL_PATH, file.path),
-                  "/dev/null"});
-    QVERIFY(script.waitForFinished(15000));
-    QCOMPARE(script.exitCode(), 0);
-    const QString shown = QString::fromUtf8(script.readAllStandardOutput());
-    // One line redrawn in place, no line per step; the end is said on a line of its own.
-    QVERIFY2(shown.contains(QLatin1String("\r\x1b[K[------------------------] 0/2  step 1 running "
-                                          "(1 s)")),
-             qPrintable(shown));
-    QVERIFY(shown.contains(QLatin1String("\r\x1b[K[############------------] 1/2")));
-    QVERIFY(shown.contains(QLatin1String("\r\x1b[Kkxctl: run done: 2 steps")));
-    QVERIFY(!shown.contains(QLatin1String("step 1 of 2 sent")));
+    Kxctl kxctl({"--simulate", "run", file.path});
+    QVERIFY2(kxctl.waitForLine(QStringLiteral("step 1 of 2 sent (1 s)\n")), qPrintable(kxctl.err));
+    const auto pid = static_cast<pid_t>(kxctl.proc.processId());
+    ::kill(pid, SIGSTOP);
+    QElapsedTimer t;
+    t.start();
+    while (processState(pid) != 'T' && t.elapsed() < 5000)
+        QTest::qSleep(5);
+    QCOMPARE(processState(pid), 'T');
+    QTest::qSleep(1500); // the step's second is over: its reply waits for kxctl to go on
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    const int code = kxctl.finish(10000);
+    QVERIFY2(code == 128 + SIGINT || code == 128 + SIGTERM, qPrintable(QString::number(code)));
+    QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run ended at once\n")),
+             qPrintable(kxctl.err));
+    QVERIFY2(!kxctl.err.contains(QLatin1String("step 2 of 2")), qPrintable(kxctl.err));
+#endif
+}
+
+void TestCli::realProcessSpeaksTheWindowsLanguages() {
+    // The window's translations, German among them, chosen by the environment as for the window.
+    ProgramFileOnDisk empty(programFile({Title, Heading}));
+#ifdef Q_OS_WIN
+    // The user's language on Windows, which Wine takes from LANG; PATH finds the DLLs.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+#else
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    {
+        Kxctl kxctl({"--simulate", "upload", empty.path}, env);
+        QCOMPARE(kxctl.finish(), int(ExitNoFile));
+        QCOMPARE(kxctl.err, QStringLiteral("kxctl: simulierter Controller (--simulate): nichts "
+                                           "erreicht ein USB-Gerät\n"
+                                           "kxctl: %1 hat keine Schrittzeilen; nichts wurde "
+                                           "gesendet\n")
+                                .arg(empty.path));
+    }
+    {
+        Kxctl kxctl({"test-step", "--pwr", "3"}, env);
+        QCOMPARE(kxctl.finish(), int(ExitUsage));
+        QCOMPARE(kxctl.err, QStringLiteral("kxctl test-step: unbekannte Option --pwr\n"
+                                           "kxctl test-step --help zeigt seine Optionen.\n"));
+    }
+    {
+        // The help too; data on standard output would not change, help is text for people.
+        Kxctl kxctl({"run", "--help"}, env);
+        QCOMPARE(kxctl.finish(), 0);
+        QVERIFY2(kxctl.out.startsWith(QStringLiteral("Aufruf: kxctl run FILE [--loop] [--force]\n\n"
+                                                     "Spielt eine Programmdatei (.kxc)")),
+                 qPrintable(kxctl.out));
+        QVERIFY2(
+            kxctl.out.contains(QStringLiteral("  --force          Sendet das Programm, obwohl")),
+            qPrintable(kxctl.out));
+    }
+    // Without a language of its own, English.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    Kxctl kxctl({"test-step", "--pwr", "3"}, env);
+    QCOMPARE(kxctl.finish(), int(ExitUsage));
+    QVERIFY2(kxctl.err.startsWith(QLatin1String("kxctl test-step: unknown option --pwr\n")),
+             qPrintable(kxctl.err));
+}
+
+void TestCli::realProcessTemporaryFolder_data() {
+    QTest::addColumn<bool>("sizeLimit"); // no file may grow past 0 bytes
+    QTest::newRow("TMPDIR names a missing folder") << false;
+    QTest::newRow("and no file can be written") << true;
+}
+
+void TestCli::realProcessTemporaryFolder() {
+    // kxctl with TMPDIR naming a folder that is not there: the program file goes to a folder
+    // that is, and a message about it names that folder. Under a file size limit the write
+    // fails with EFBIG (the signal it raises, at its default, must not end kxctl).
+    QFETCH(bool, sizeLimit);
+#ifdef Q_OS_WIN
+    if (sizeLimit)
+        QSKIP("a file size limit (RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#endif
+    ProgramFileOnDisk file(
+        programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString missing = scratch.filePath(QStringLiteral("gone/tmp"));
+    const auto inRoot = [] {
+        return QDir(QStringLiteral("/"))
+            .entryList({QStringLiteral("kxcontrol-program-*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList rootBefore = inRoot();
+    // Any file made in "/" meanwhile (and removed again at the run's end) shows here.
+    QFileSystemWatcher root({QStringLiteral("/")});
+    QSignalSpy rootChanged(&root, &QFileSystemWatcher::directoryChanged);
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), missing);
+    proc.setProcessEnvironment(env);
+#ifndef Q_OS_WIN
+    proc.setChildProcessModifier([sizeLimit] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (sizeLimit) {
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+#endif
+    proc.start(QStringLiteral(KX_KXCTL_PATH), {"--simulate", "run", file.path});
+    QVERIFY(proc.waitForFinished(30000));
+    const QString err = QString::fromUtf8(proc.readAllStandardError());
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(inRoot(), rootBefore);
+    QVERIFY(!rootChanged.wait(300));
+    QVERIFY(!QFileInfo::exists(missing));
+    if (!sizeLimit) {
+        QVERIFY2(proc.exitCode() == int(ExitDone), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("step 1 of 1 sent")), qPrintable(err));
+        return;
+    }
+    QVERIFY2(proc.exitCode() == int(ExitFailure), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("could not be run")), qPrintable(err));
+    // The folder used is named: an existing one, not the missing one.
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("in the temporary folder (\\S+)\\)")).match(err);
+    QVERIFY2(named.hasMatch(), qPrintable(err));
+    QVERIFY2(QFileInfo(named.captured(1)).isDir(), qPrintable(err));
 }
 
 namespace {
 
-QProcessEnvironment withDataHome(const QString &folder) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder);
-    return env;
-}
+// The data folder where kxctl keeps its run history, for one test. On POSIX systems a folder of
+// the test's own, named by XDG_DATA_HOME. Windows takes the folder from the user's profile,
+// not from the environment: there the profile's record is set aside for the test and put back
+// afterwards.
+class DataHome {
+public:
+    DataHome() {
+#ifdef Q_OS_WIN
+        m_path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        m_record = m_path + QStringLiteral("/kxcontrol/run-history.jsonl");
+        m_aside = m_record + QStringLiteral(".set-aside-by-test_cli");
+        if (QFileInfo::exists(m_record))
+            m_setAside = QFile::rename(m_record, m_aside);
+        env = QProcessEnvironment::systemEnvironment();
+#else
+        m_path = m_own.path();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_path);
+#endif
+    }
+    ~DataHome() {
+#ifdef Q_OS_WIN
+        if (QFileInfo(m_record).isDir())
+            QDir(m_record).removeRecursively();
+        else
+            QFile::remove(m_record);
+        if (m_setAside)
+            QFile::rename(m_aside, m_record);
+#endif
+    }
+    DataHome(const DataHome &) = delete;
+    DataHome &operator=(const DataHome &) = delete;
+    QString path() const {
+        return m_path;
+    }
+    QString filePath(const QString &name) const {
+        return m_path + QLatin1Char('/') + name;
+    }
+    QProcessEnvironment env;
+
+private:
+    QString m_path;
+#ifdef Q_OS_WIN
+    QString m_record, m_aside;
+    bool m_setAside = false;
+#else
+    QTemporaryDir m_own;
+#endif
+};
 
 } // namespace
 
 void TestCli::realProcessRecordsItsRunsInTheHistory() {
-    QTemporaryDir data;
-    const QProcessEnvironment env = withDataHome(data.path());
+    DataHome data;
+    const QProcessEnvironment env = data.env;
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111"),
                      QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
@@ -1380,10 +2257,10 @@ void TestCli::realProcessRecordsItsRunsInTheHistory() {
 }
 
 void TestCli::realProcessGoesOnWhenTheHistoryCannotBeWritten() {
-    QTemporaryDir data;
+    DataHome data;
     // A folder where the record's file goes: nothing can be written there, nor read.
     QVERIFY(QDir(data.path()).mkpath(QStringLiteral("kxcontrol/run-history.jsonl")));
-    const QProcessEnvironment env = withDataHome(data.path());
+    const QProcessEnvironment env = data.env;
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
     Kxctl kxctl({"--simulate", "run", file.path}, env);

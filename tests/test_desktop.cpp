@@ -5,6 +5,7 @@
 #include "device/hidapi_version.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/help_texts.h"
 #include "window/recent_files.h"
 #include "window/recent_list.h"
 #include "window/text_box.h"
@@ -68,19 +69,28 @@ struct Seen {
     int count = 0;
     QString title;
     QString text;
-    QString folder; // a file dialog's
+    QString folder;   // a file dialog's
+    int replaced = 0; // times Save asked whether to replace a file, answered Replace
 };
 
 // Triggers action; a file dialog that comes gets path typed (or is cancelled for an empty
-// path), a message box is recorded and closed.
+// path), the question whether to replace a file is answered Replace, a message box is recorded
+// and closed.
 Seen runAction(QAction *action, const QString &path = QString()) {
     Seen seen;
     std::unique_ptr<ModalAnswerer> next;
     QObject scope; // ends the connection below with this call
-    auto answerBox = [&seen](QWidget *modal) {
+    std::function<void(QWidget *)> answerBox = [&](QWidget *modal) {
+        if (modal->objectName() == QLatin1String("replaceFile")) {
+            ++seen.replaced;
+            next = std::make_unique<ModalAnswerer>(answerBox);
+            modal->findChild<QAbstractButton *>(QStringLiteral("replaceFileYes"))->click();
+            return;
+        }
         ++seen.count;
         seen.title = modal->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box && box->button(QMessageBox::Ok)) {
             seen.text = box->text();
             box->button(QMessageBox::Ok)->click();
         } else {
@@ -105,11 +115,22 @@ Seen runAction(QAction *action, const QString &path = QString()) {
             dialog->reject();
             return;
         }
-        // The name is chosen before it is typed: once the field has the focus, typing alone
-        // could be overridden by what an earlier use left selected in the list.
         dialog->selectFile(path);
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
+        // On a busy machine the dialog once did not take the Return and waited: it is
+        // accepted with the name selected, and closed if it still does not take it, so that
+        // the test goes on to fail on what it saw.
+        QPointer<QFileDialog> open(dialog);
+        QTimer::singleShot(1000, &scope, [open, &seen] {
+            if (!open || !open->isVisible())
+                return;
+            static_cast<QDialog *>(open.data())->accept(); // the file dialog's own accept
+            if (open && open->isVisible()) {
+                seen.title += QStringLiteral(" (the dialog did not take the name)");
+                open->reject();
+            }
+        });
     });
     action->trigger();
     return seen;
@@ -162,8 +183,10 @@ private slots:
     void shortcuts();
     void mnemonicsOpenTheMenus_data();
     void mnemonicsOpenTheMenus();
+    void saveKeys();
 
     void helpStaysLast();
+    void accessHelpNamesTheInstalledRule();
     void helpWindows_data();
     void helpWindows();
     void shortcutsWindowListsTheKeys();
@@ -339,6 +362,83 @@ void DesktopTest::mnemonicsOpenTheMenus() {
 
 // ---- Help menu ----------------------------------------------------------------------------
 
+void DesktopTest::saveKeys() {
+    // Ctrl+S writes to the program's own file and asks only before there is one; Ctrl+Shift+S
+    // always asks, and an existing file is replaced only once the operator says so.
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.kxc"));
+    const QString other = dir.filePath(QStringLiteral("other.kxc"));
+    QVERIFY(writeFile(other, "other\r\n"));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showActive(f));
+    f.Command7->click();
+    QString replaceAnswer = QStringLiteral("replaceFileNo");
+    QString chosen;
+    Answers answers; // anything else shown is recorded and rejected
+    answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *d) { chooseFile(chosen)(d); });
+    answers.on(QStringLiteral("replaceFile"), [&](QDialog *d) { kxtest::press(replaceAnswer)(d); });
+    // A shortcut reaches the window while it is the active one, as a window manager makes it
+    // again once a dialog has closed (the offscreen platform leaves that to the program).
+    const auto press = [&](const QKeySequence &key) {
+        f.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QTest::keySequence(&f, key);
+    };
+    const auto fileOfBox = [&] { return (kx::textOf(f.prg) + QStringLiteral("\r\n")).toLatin1(); };
+
+    // No file yet: Ctrl+S asks for one.
+    chosen = first;
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(first), fileOfBox());
+    QCOMPARE(answers.asked, QStringList{QStringLiteral("CommonDialog1")});
+    QCOMPARE(f.programFile(), first);
+    QVERIFY(!f.prg->document()->isModified());
+
+    // Now it writes there at once, without the dialog.
+    f.Command7->click();
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(first), fileOfBox());
+    QCOMPARE(answers.asked, QStringList{QStringLiteral("CommonDialog1")});
+    QVERIFY(!f.prg->document()->isModified());
+
+    // Ctrl+Shift+S asks for a file; onto an existing one it asks first. Cancel keeps it.
+    f.Command7->click();
+    const QByteArray inFirst = contentsOf(first);
+    chosen = other;
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTRY_COMPARE(answers.asked.size(), 3);
+    QCOMPARE(answers.asked.mid(1),
+             QStringList({QStringLiteral("CommonDialog1"), QStringLiteral("replaceFile")}));
+    QVERIFY2(answers.texts.last().contains(QStringLiteral("\"other.kxc\" already exists")),
+             qPrintable(answers.texts.last()));
+    QTest::qWait(100);
+    QCOMPARE(contentsOf(other), QByteArray("other\r\n"));
+    QCOMPARE(contentsOf(first), inFirst);
+    QCOMPARE(f.programFile(), first);
+    QVERIFY(f.prg->document()->isModified());
+    // Replace writes it, and from then on it is the program's file.
+    replaceAnswer = QStringLiteral("replaceFileYes");
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QTRY_COMPARE(contentsOf(other), fileOfBox());
+    QCOMPARE(f.programFile(), other);
+    QCOMPARE(contentsOf(first), inFirst);
+    QCOMPARE(answers.unanswered, QStringList());
+
+    // Ctrl+S goes through the same checked save: a file that cannot be written is reported,
+    // and the program stays unsaved.
+    f.Command7->click();
+    QVERIFY(QFile::remove(other));
+    QVERIFY(QDir().mkdir(other));
+    QVERIFY(writeFile(other + QStringLiteral("/inside"), "inside"));
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(answers.unanswered.size(), 1);
+    QVERIFY2(answers.texts.last().startsWith(QStringLiteral("Cannot save")),
+             qPrintable(answers.texts.last()));
+    QCOMPARE(contentsOf(other + QStringLiteral("/inside")), QByteArray("inside"));
+    QVERIFY(f.prg->document()->isModified());
+}
+
 void DesktopTest::helpStaysLast() {
     // Menus added to the bar after the window was built (the View menu, and one more here) go
     // in front of Help.
@@ -375,16 +475,31 @@ void DesktopTest::helpWindows_data() {
     QTest::newRow("Controller access")
         << "helpAccess"
         << "Controller access"
-        << QStringList{"as root, or with sudo", "/usr/lib/udev/rules.d/70-kxcontrol.rules"}
-        << QStringList{"install -m 644 packaging/70-kxcontrol.rules "
-                       "/etc/udev/rules.d/70-kxcontrol.rules",
-                       "udevadm control --reload-rules",
-                       "udevadm trigger --subsystem-match=hidraw"};
+        // Where the rule is installed, its place; in a source tree, how to install it.
+        << (kx::installedUdevRule().isEmpty()
+                ? QStringList{"as root, or with sudo", "/usr/lib/udev/rules.d/70-kxcontrol.rules"}
+                : QStringList{"installed on this machine", kx::installedUdevRule(), "with sudo"})
+        << kx::controllerAccessCommands(kx::installedUdevRule());
     QTest::newRow("About kxcontrol")
         << "helpAbout"
         << "About kxcontrol"
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION), "04d8:fef3", "Licence"}
         << QStringList{QStringLiteral("kxcontrol " KX_VERSION)};
+}
+
+void DesktopTest::accessHelpNamesTheInstalledRule() {
+    // Installed: the rule's place, and only the commands that make udev read it. From a
+    // source tree: the command that installs it first. No source-tree path to a package user.
+    const QString installed = QStringLiteral("/usr/lib/udev/rules.d/70-kxcontrol.rules");
+    const QString packaged = kx::controllerAccessText(installed);
+    QVERIFY2(packaged.contains(QStringLiteral("installed on this machine")), qPrintable(packaged));
+    QVERIFY(!packaged.contains(QStringLiteral("packaging/")));
+    QCOMPARE(kx::controllerAccessCommands(installed),
+             QStringList(
+                 {"udevadm control --reload-rules", "udevadm trigger --subsystem-match=hidraw"}));
+    const QString source = kx::controllerAccessText(QString());
+    QVERIFY(source.contains(QStringLiteral("install -m 644 packaging/70-kxcontrol.rules")));
+    QCOMPARE(kx::controllerAccessCommands(QString()).size(), 3);
 }
 
 void DesktopTest::helpWindows() {
@@ -422,6 +537,23 @@ void DesktopTest::helpWindows() {
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in:\n") + text));
     QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByMouse);
     QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    // No caret, as in any text that cannot be typed into; sized to the text: no line cut off
+    // behind a scroll bar, nothing to scroll, and no larger than it needs.
+    QCOMPARE(view->cursorWidth(), 0);
+    QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    QVERIFY2(window->height() < f.height(),
+             qPrintable(QStringLiteral("%1 against %2").arg(window->height()).arg(f.height())));
+    QVERIFY(view->document()->size().height() > view->viewport()->height() * 0.6);
+    // The commands can be copied with a button, all of them at once.
+    auto *copy = window->findChild<QPushButton *>(QStringLiteral("copyCommands"));
+    QCOMPARE(copy != nullptr, item == QLatin1String("helpAccess"));
+    if (copy) {
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 selectable.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
     for (const QString &line : selectable) {
         // Found and selected as the operator would, then copied with the keyboard.
         view->moveCursor(QTextCursor::Start);
@@ -472,9 +604,13 @@ void DesktopTest::shortcutsWindowListsTheKeys() {
         return false;
     };
     QVERIFY(listed(QKeySequence(QKeySequence::Open), QStringLiteral("Open a KX file")));
-    QVERIFY(listed(QKeySequence(QKeySequence::Save), QStringLiteral("Save a KX file")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Save), QStringLiteral("Save")));
+    QVERIFY(
+        listed(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QStringLiteral("Save a KX file")));
     QVERIFY(listed(quitKey(), QStringLiteral("End Program")));
     QVERIFY(listed(QKeySequence(Qt::Key_F5), QStringLiteral("Run File")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Undo), QStringLiteral("undoes")));
+    QVERIFY(listed(QKeySequence(QKeySequence::Redo), QStringLiteral("again")));
     QVERIFY(listed(QKeySequence(Qt::Key_Escape), QStringLiteral("Stop")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_P), QStringLiteral("\"Program\"")));
     QVERIFY(listed(QKeySequence(Qt::ALT | Qt::Key_U), QStringLiteral("\"Upload\"")));
@@ -627,7 +763,9 @@ void DesktopTest::fiveFilesAreKept() {
     QCOMPARE(recentEntries(f),
              QStringList({"&1 p7.kxc", "&2 p6.kxc", "&3 p5.kxc", "&4 p4.kxc", "&5 p3.kxc"}));
     // Saved again, a file already in the list moves to the top rather than coming twice.
-    QCOMPARE(runAction(f.stc, dir.filePath("p4.kxc")).count, 1);
+    const Seen again = runAction(f.stc, dir.filePath("p4.kxc"));
+    QCOMPARE(again.count, 1);
+    QCOMPARE(again.replaced, 1);
     QCOMPARE(recentEntries(f),
              QStringList({"&1 p4.kxc", "&2 p7.kxc", "&3 p6.kxc", "&4 p5.kxc", "&5 p3.kxc"}));
 }

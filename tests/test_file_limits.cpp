@@ -10,12 +10,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +39,17 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The process has a mount namespace of its own (made in main).
+[[maybe_unused]] bool privateMounts = false;
+
 } // namespace
 
 class FileLimitsTest : public QObject {
     Q_OBJECT
 private slots:
     void sizeBound();
+    void sizeBoundWithoutAStatedSize();
+    void saveWhoseRenameFails();
     void notRegularFiles_data();
     void notRegularFiles();
     void windowsPipesAndDevices();
@@ -107,6 +116,90 @@ void FileLimitsTest::sizeBound() {
         QCOMPARE(rig.programText(), program);
         boxes.texts.clear();
     }
+}
+
+void FileLimitsTest::sizeBoundWithoutAStatedSize() {
+#ifndef Q_OS_LINUX
+    QSKIP("/proc is Linux's");
+#else
+    // Files under /proc state a size of 0 and hold what they hold: the bound holds for what
+    // is read, not for the size stated. /proc/self/pagemap holds 8 bytes for each page of the
+    // address space, far more than 16 MB: Open refuses it instead of loading its first 16 MB.
+    const QString pagemap = QStringLiteral("/proc/self/pagemap");
+    QCOMPARE(QFileInfo(pagemap).size(), 0);
+    const kx::ProgramFileRead huge = kx::readProgramFile(pagemap);
+    QCOMPARE(int(huge.result), int(kx::ProgramFileRead::Result::TooLarge));
+    QVERIFY(huge.bytes.isEmpty());
+    FaultRig rig;
+    rig.form->Command7->click();
+    const QString program = rig.programText();
+    BoxCloser boxes;
+    QVERIFY(chooseFileFor(rig.form->otc, pagemap));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot open")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("more than 16,777,216 bytes")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(rig.programText(), program);
+    // One under the bound, also of no stated size, is read whole.
+    const kx::ProgramFileRead status = kx::readProgramFile(QStringLiteral("/proc/self/status"));
+    QCOMPARE(int(status.result), int(kx::ProgramFileRead::Result::Read));
+    QVERIFY2(status.bytes.startsWith("Name:") && status.bytes.contains("\nPid:"),
+             status.bytes.left(80).constData());
+#endif
+}
+
+void FileLimitsTest::saveWhoseRenameFails() {
+    // The new file is written whole, and only putting it in the old one's place fails: the
+    // target is a mount point (a file bound over it), which rename() cannot replace (EBUSY).
+    // Save must say so, keep the old file, leave no half-made file and keep the program
+    // unsaved. On Windows the target is held open by another without leave to delete it (an
+    // editor, a virus scanner), which keeps MoveFileEx from replacing it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.kxc"));
+#ifdef Q_OS_WIN
+    const QByteArray kept = "the file as it was\r\n";
+    QVERIFY(writeFile(path, kept));
+    const HANDLE held = CreateFileW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY2(held != INVALID_HANDLE_VALUE, qPrintable(qt_error_string(int(GetLastError()))));
+    const auto unbind = qScopeGuard([&] { CloseHandle(held); });
+#else
+    if (!privateMounts)
+        QSKIP("no mount namespace of its own to bind a file in (unshare failed)");
+    const QByteArray kept = "bound over it\r\n";
+    const QString over = dir.filePath(QStringLiteral("over.txt"));
+    QVERIFY(writeFile(path, "the file as it was\r\n"));
+    QVERIFY(writeFile(over, kept));
+    QVERIFY2(::mount(QFile::encodeName(over).constData(), QFile::encodeName(path).constData(),
+                     nullptr, MS_BIND, nullptr) == 0,
+             std::strerror(errno));
+    const auto unbind =
+        qScopeGuard([&] { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); });
+#endif
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    QString error;
+    QVERIFY(!kx::writeProgramFile(path, "new\r\n", &error));
+    QVERIFY2(!error.isEmpty(), "no reason given");
+    QCOMPARE(contentsOf(path), kept);
+
+    FaultRig rig;
+    rig.form->Command7->click();
+    const QString program = rig.programText();
+    BoxCloser boxes;
+    QVERIFY(chooseFileFor(rig.form->stc, path));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot save")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(contentsOf(path), kept);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+    QCOMPARE(rig.programText(), program);
+    QVERIFY(rig.form->programFile().isEmpty());
 }
 
 void FileLimitsTest::notRegularFiles_data() {
@@ -351,5 +444,30 @@ void FileLimitsTest::foldersAndMissingFolders() {
     QCOMPARE(contentsOf(good), (program + QStringLiteral("\r\n")).toLatin1());
 }
 
-QTEST_MAIN(FileLimitsTest)
+int main(int argc, char *argv[]) {
+#ifndef Q_OS_WIN
+    // A mount namespace of this process's own, made while it has one thread (Qt starts more):
+    // a test binds a file over another there, and nothing of it is seen outside the test.
+    // Without root, a user namespace makes it.
+    if (::geteuid() == 0) {
+        privateMounts = ::unshare(CLONE_NEWNS) == 0;
+    } else {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        privateMounts = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                        writeFile(QStringLiteral("/proc/self/setgroups"), "deny") &&
+                        writeFile(QStringLiteral("/proc/self/uid_map"),
+                                  QByteArray::number(uid) + " " + QByteArray::number(uid) + " 1") &&
+                        writeFile(QStringLiteral("/proc/self/gid_map"),
+                                  QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1");
+    }
+    privateMounts =
+        privateMounts && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+#endif
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    FileLimitsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_file_limits.moc"

@@ -218,6 +218,22 @@ public:
     int ended = 0;
 };
 
+// Compares the events seen with those expected and, where they differ, shows both lists in full
+// with what the transport said and the simulator's log: the first difference alone does not
+// tell an extra event from a missing one.
+#define KX_COMPARE_EVENTS(recorder, expected, simLog)                                              \
+    do {                                                                                           \
+        const QStringList kxSeen = (recorder).events;                                              \
+        const QStringList kxWanted = (expected);                                                   \
+        QVERIFY2(kxSeen == kxWanted,                                                               \
+                 qPrintable(QStringLiteral("events seen:\n  %1\nexpected:\n  %2\n"                 \
+                                           "diagnostics:\n  %3\nsimulator:\n%4")                   \
+                                .arg(kxSeen.join(QLatin1String("\n  ")),                           \
+                                     kxWanted.join(QLatin1String("\n  ")),                         \
+                                     (recorder).diagnostics.join(QLatin1String("\n  ")),           \
+                                     QString(simLog))));                                           \
+    } while (false)
+
 HidapiTransport::Options fast(HidapiTransport::Watch watch = HidapiTransport::Watch::Automatic) {
     HidapiTransport::Options o;
     o.watch = watch;
@@ -280,7 +296,7 @@ void TestHidapiTransport::enumeratedWithNothingAttached() {
     QVERIFY(r.events.isEmpty()); // after start() has returned
     QSignalSpy enumerated(&t, &HidapiTransport::enumerated);
     QVERIFY(enumerated.wait(2000));
-    QCOMPARE(r.events, QStringList{QStringLiteral("enumerated")});
+    KX_COMPARE_EVENTS(r, QStringList{QStringLiteral("enumerated")}, QString());
     t.stop();
 }
 
@@ -421,7 +437,11 @@ void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
     Sim sim(QStringList{"--time-scale", "0"}); // Set Up is answered at once
     const QString node = sim.waitForNode();
     QVERIFY(!node.isEmpty());
-    HidapiTransport t(fast());
+    // A long timeout of its own, so that a report that waited for it stands out from a busy
+    // machine's slow round trips (59 ms a median seen under load).
+    HidapiTransport::Options options = fast();
+    options.readTimeoutMs = 2000;
+    HidapiTransport t(options);
     Recorder r(t);
     t.start();
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 1, 3000);
@@ -435,8 +455,8 @@ void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
         roundTrips.push_back(clock.elapsed());
     }
     std::sort(roundTrips.begin(), roundTrips.end());
-    // A few ms in the test machine; about 50 on average when a report waited for the read.
-    QVERIFY2(roundTrips[roundTrips.size() / 2] < 25,
+    // A few ms in the test machine; about 1000 on average when a report waited for the read.
+    QVERIFY2(roundTrips[roundTrips.size() / 2] < 400,
              qPrintable(QStringLiteral("median round trip %1 ms").arg(roundTrips[10])));
     QCOMPARE(sim.reports().size(), 20);
 }
@@ -466,15 +486,21 @@ void TestHidapiTransport::unplugWhileReplyAwaited() {
     if (!deviceUnplugsItself)
         sim.unplug();
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("removed")), 1, 3000);
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("enumerated"), QStringLiteral("removed ") + node}));
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("enumerated"), QStringLiteral("removed ") + node}),
+        sim.log());
     QVERIFY(!t.write(node, frame({3, 1, 5, 0, 100, 10, 1, 0})));
     QVERIFY(t.openPaths().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(t.workerCount(), 0, 2000);
     // The removal is told once, though both the monitor and the failed read see it.
     QTest::qWait(300);
-    QCOMPARE(r.count(QStringLiteral("removed")), 1);
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("arrived ") + node + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("enumerated"), QStringLiteral("removed ") + node}),
+        sim.log());
 }
 
 void TestHidapiTransport::replugGetsANewDevice() {
@@ -496,11 +522,13 @@ void TestHidapiTransport::replugGetsANewDevice() {
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
     // Nothing was attached at the start: the first listing ended before the first arrival.
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("enumerated"),
-                          QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
-                          QStringLiteral("removed ") + first,
-                          QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}));
+    KX_COMPARE_EVENTS(
+        r,
+        (QStringList{QStringLiteral("enumerated"),
+                     QStringLiteral("arrived ") + first + QStringLiteral(" 04d8:fef3"),
+                     QStringLiteral("removed ") + first,
+                     QStringLiteral("arrived ") + second + QStringLiteral(" 04d8:fef3")}),
+        sim->log());
     // The new node works; the kernel may have given it the old name.
     QVERIFY(t.write(second, frame({3, 1, 1, 0, 100, 10, 1, 0})));
     QTRY_COMPARE_WITH_TIMEOUT(r.inputs.size(), 1, 3000);
@@ -578,7 +606,8 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QElapsedTimer clock;
     clock.start();
     t.start();
-    QVERIFY(clock.elapsed() < 200);
+    // The retries take 1.4 s and more; start() returns long before, also on a busy machine.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 4000);
     const qint64 told = clock.elapsed();
     QVERIFY2(told >= 1400,
@@ -592,8 +621,9 @@ void TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced() {
     QVERIFY(message.contains(QLatin1String("udevadm trigger --subsystem-match=hidraw")));
     QCOMPARE(r.count(QStringLiteral("arrived")), 0);
     // The refusal is reported for the node, and the first listing ends only with it.
-    QCOMPARE(r.events,
-             (QStringList{QStringLiteral("refused ") + node, QStringLiteral("enumerated")}));
+    KX_COMPARE_EVENTS(
+        r, (QStringList{QStringLiteral("refused ") + node, QStringLiteral("enumerated")}),
+        QString());
     QVERIFY(!t.write(node, frame({2, 0, 0, 0, 0, 0, 0, 0})));
 
     // Told once: the polling and later scans do not repeat it.

@@ -90,15 +90,51 @@ private slots:
     void scrollBarKeys();
     void arrowClickAndKeysAgree();
 
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+
     void tabLeavesTheTextBoxes_data();
     void tabLeavesTheTextBoxes();
 };
+
+void KeysTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void KeysTest::enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showActive(f));
+    // Save Step, reached with Tab from Test Step, adds a step on the key.
+    f.rn->setFocus(Qt::TabFocusReason);
+    press(f, Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Command7"));
+    press(f, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(f.ln, QStringLiteral("1"));
+    // Set RunTime sends its command on it.
+    f.Command5->setFocus(Qt::TabFocusReason);
+    press(f, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(rig.frames().size(), 1);
+    QCOMPARE(quint8(rig.lastFrame().at(1)), quint8(6));
+    // A disabled button, or one without the focus, takes nothing.
+    QTest::qWait(300);
+    QCOMPARE(f.ln, QStringLiteral("1"));
+    QCOMPARE(rig.frames().size(), 1);
+}
 
 void KeysTest::tabOrderSkipsWhatIsOutOfView() {
     // Tab from the first power option round the whole window, as the operator presses it.
     Rig rig(true);
     MainForm &f = *rig.form;
     QVERIFY(showActive(f));
+    // The window opens with the focus at the start of the order.
+    QCOMPARE(focusName(), QStringLiteral("pwr0"));
     f.pwr[0]->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 40; ++i) {

@@ -5,15 +5,20 @@
 #include "support/rig.h"
 #include "window/text_box.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -114,6 +119,9 @@ private slots:
     void wholeAtTheDisplaysScale();
     void readableInADarkTheme();
     void programColumnsLineUp();
+    void hundredStepsStayInView();
+    void focusShowsOnTheScrollBars_data();
+    void focusShowsOnTheScrollBars();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -167,6 +175,34 @@ void LooksTest::readableInADarkTheme() {
                                                   .arg(darkest)
                                                   .arg(base.name())));
         }
+        // Unchecked option buttons and check boxes: the indicator stands out from the window.
+        f.MK[1]->setChecked(false);
+        f.lp->setChecked(false);
+        const QImage now = shotOf(f, QStringLiteral("dark-indicators-%1").arg(round));
+        const int window = luminance(f.palette().color(QPalette::Window).rgb());
+        for (QAbstractButton *b :
+             QList<QAbstractButton *>{f.pwr[1], f.pwr[3], f.dcw[1], f.MK[1], f.lp}) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+            const QRect ind = b->style()
+                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                         : QStyle::SE_CheckBoxIndicator,
+                                                   &opt, b)
+                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            // The middle of the indicator.
+            const QPoint c = ind.center() * dpr;
+            int sum = 0, n = 0;
+            for (int y = c.y() - 1; y <= c.y() + 1; ++y)
+                for (int x = c.x() - 1; x <= c.x() + 1; ++x, ++n)
+                    sum += luminance(now.pixel(x, y));
+            QVERIFY2(qAbs(sum / n - window) > 80,
+                     qPrintable(QStringLiteral("%1: indicator %2 on window %3")
+                                    .arg(b->objectName())
+                                    .arg(sum / n)
+                                    .arg(window)));
+        }
+        f.MK[1]->setChecked(true);
     }
     QApplication::setPalette(before);
 }
@@ -210,6 +246,76 @@ void LooksTest::programColumnsLineUp() {
     // A fixed-width face at the window's size.
     QVERIFY(QFontInfo(f.prg->font()).fixedPitch());
     QCOMPARE(QFontInfo(f.prg->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+}
+
+void LooksTest::hundredStepsStayInView() {
+    // With 100 steps the vertical scroll bar comes in; the whole line, the last channel digit
+    // too, stays in view beside it, with no horizontal scroll bar.
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    for (int i = 0; i < 100; ++i)
+        f.Command7->click();
+    QTRY_VERIFY(f.prg->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(f.prg->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!f.prg->horizontalScrollBar()->isVisible());
+    // The end of the last line is left of the vertical bar.
+    f.prg->moveCursor(QTextCursor::End);
+    const QRect end = f.prg->cursorRect();
+    QVERIFY2(
+        end.right() <= f.prg->viewport()->width(),
+        qPrintable(QStringLiteral("%1 past %2").arg(end.right()).arg(f.prg->viewport()->width())));
+    shotOf(f, QStringLiteral("hundred-steps"));
+}
+
+void LooksTest::focusShowsOnTheScrollBars_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
+    for (const QString &style : QStyleFactory::keys()) {
+        QTest::newRow(qPrintable(style)) << style << false;
+        QTest::newRow(qPrintable(style + QStringLiteral(", dark"))) << style << true;
+    }
+}
+
+void LooksTest::focusShowsOnTheScrollBars() {
+    // A scroll bar with the focus looks different from one without: a clear mark along its
+    // edge, in every style the program can run under, light or dark.
+    QFETCH(QString, style);
+    QFETCH(bool, dark);
+    QApplication::setStyle(QStyleFactory::create(style));
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    for (QScrollBar *bar : {f.sec, f.frq, f.maxt}) {
+        f.pwr[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!bar->hasFocus());
+        const QImage without = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bar->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bar->hasFocus());
+        const QImage with = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(with.size(), without.size());
+        // Along the top edge, the share of device pixels that changed clearly.
+        int changed = 0;
+        const int rows = qMax(2, qCeil(3 * with.devicePixelRatio()));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (qAbs(luminance(with.pixel(x, y)) - luminance(without.pixel(x, y))) > 40 ||
+                    qAbs(qBlue(with.pixel(x, y)) - qBlue(without.pixel(x, y))) > 60)
+                    ++changed;
+        QVERIFY2(changed > with.width() / 2,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels along the top changed")
+                                .arg(bar->objectName())
+                                .arg(changed)
+                                .arg(with.width())));
+        if (bar == f.frq)
+            shotOf(f, QStringLiteral("focus-%1%2").arg(style, dark ? "-dark" : ""));
+    }
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(LooksTest)

@@ -97,7 +97,8 @@ void answerBox(QWidget *modal, BoxSeen &seen) {
 
 struct Outcome {
     DialogSeen dialog;
-    BoxSeen box; // what followed the dialog
+    BoxSeen box;          // what followed the dialog
+    int replaceAsked = 0; // times Save asked whether to replace a file, answered Replace
 };
 
 // Triggers a file action and answers its dialog: types path into the name field and presses
@@ -135,6 +136,10 @@ Outcome runFileAction(Rig &rig, QAction *action, const QString &path,
     };
     answers.on(QString(), following);
     answers.on(QStringLiteral("unwritableCharacters"), following);
+    answers.on(QStringLiteral("replaceFile"), [&](QDialog *modal) {
+        ++out.replaceAsked;
+        press(QStringLiteral("replaceFileYes"))(modal);
+    });
     action->trigger();
     return out;
 }
@@ -879,8 +884,10 @@ void ProgramTest::saveThenOpen() {
     QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
     QCOMPARE(contentsOf(path), file);
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("program")});
-    // Saving over it again asks nothing and writes the same.
-    QCOMPARE(runFileAction(rig, f.stc, path).box.count, 0);
+    // Saving over it again asks first, and with Replace writes the same.
+    const Outcome over = runFileAction(rig, f.stc, path);
+    QCOMPARE(over.box.count, 0);
+    QCOMPARE(over.replaceAsked, 1);
     QCOMPARE(contentsOf(path), file);
 
     // Another program in the box, and a counter of 5.

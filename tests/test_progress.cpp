@@ -28,6 +28,10 @@
 #include <QTextCursor>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 #ifdef KX_HAVE_DBUS
 #include <QDBusConnection>
@@ -455,7 +459,7 @@ void ProgressTest::howACommandEnded_data() {
     QTest::newRow("run, unplugged") << false << "unplug"
                                     << "Run ended: the controller was unplugged during step 2";
     QTest::newRow("run, program not written")
-        << false << "no temporary folder"
+        << false << "no room for the file"
         << "Run ended: the program could not be written to a file";
     QTest::newRow("upload done") << true << ""
                                  << "Upload done: 3 steps stored";
@@ -476,21 +480,23 @@ void ProgressTest::howACommandEnded() {
     QTRY_COMPARE(rig.bar->text(), QStringLiteral("3 steps · 0:01:00"));
     kxsim::DeviceModel *model = rig.transport->model(rig.device);
     MessageBoxCatcher boxes;
-    const QByteArray tmp = qgetenv("TMPDIR");
 #ifdef Q_OS_WIN
-    const QByteArray windowsTmp = qgetenv("TMP"), windowsTemp = qgetenv("TEMP");
+    if (fault == QLatin1String("no room for the file"))
+        QSKIP("a file size limit (RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#else
+    // No file may grow past 0 bytes (and the signal that says so is ignored, as the program
+    // ignores it): the program cannot be written to its temporary file.
+    struct rlimit sizeBefore {};
+    ::getrlimit(RLIMIT_FSIZE, &sizeBefore);
+    const auto xfszBefore = std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    // A temporary folder that is a file: the program cannot be written there.
-    QTemporaryFile notAFolder;
-    QVERIFY(notAFolder.open());
     if (fault == QLatin1String("no reply")) {
         model->setAnswering(false);
-    } else if (fault == QLatin1String("no temporary folder")) {
-        qputenv("TMPDIR", notAFolder.fileName().toLocal8Bit());
-#ifdef Q_OS_WIN
-        // Windows takes the temporary folder from TMP, then TEMP.
-        qputenv("TMP", notAFolder.fileName().toLocal8Bit());
-        qputenv("TEMP", notAFolder.fileName().toLocal8Bit());
+#ifndef Q_OS_WIN
+    } else if (fault == QLatin1String("no room for the file")) {
+        struct rlimit none = sizeBefore;
+        none.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
 #endif
     } else if (fault == QLatin1String("loop")) {
         rig.form->lp->setChecked(true);
@@ -523,10 +529,9 @@ void ProgressTest::howACommandEnded() {
     QObject::connect(&rig.engine(), &kx::ProgramEngine::finished, rig.form.get(),
                      [&] { ended.start(); });
     const bool over = rig.run(upload);
-    qputenv("TMPDIR", tmp);
-#ifdef Q_OS_WIN
-    qputenv("TMP", windowsTmp);
-    qputenv("TEMP", windowsTemp);
+#ifndef Q_OS_WIN
+    ::setrlimit(RLIMIT_FSIZE, &sizeBefore);
+    std::signal(SIGXFSZ, xfszBefore);
 #endif
     QVERIFY(over);
     QCOMPARE(rig.bar->text(), text);
@@ -942,9 +947,13 @@ public:
     };
     QList<Update> updates;
     bool listen(QDBusConnection bus) {
-        return bus.connect(QString(), QString(),
-                           QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                           QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap)));
+        if (!bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                         QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap))))
+            return false;
+        // The match rule goes to the bus without a reply; a call answered on the same connection
+        // comes back only after it, so that a signal sent from now on is seen (on a busy machine
+        // the first one was lost otherwise).
+        return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value();
     }
 public slots:
     void update(const QString &appUri, const QVariantMap &properties) {

@@ -136,6 +136,7 @@ private slots:
     void otherRepliesDoNotEndTheWait_data();
     void otherRepliesDoNotEndTheWait();
     void stopEndsRunAfterCurrentStep();
+    void loopRunsPassAfterPassUntilStop_data();
     void loopRunsPassAfterPassUntilStop();
     void loopOverProgramWithoutStepsEnds();
     void upload_data();
@@ -339,24 +340,35 @@ void RunnerTest::stopEndsRunAfterCurrentStep() {
     QVERIFY(!QFileInfo::exists(rig.fileName));
 }
 
+void RunnerTest::loopRunsPassAfterPassUntilStop_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sent"); // Stop is pressed as the last of these goes out
+    const QString a = QStringLiteral("00 03 01 0A 00 64 14 1F 00");
+    const QString b = QStringLiteral("00 03 02 05 01 64 08 0B 00");
+    QTest::newRow("two steps") << QStringList{L1, L2} << QStringList{a, b, a, b, a};
+    // A pass of one step goes round as well: each pass is that step again.
+    QTest::newRow("one step") << QStringList{L1} << QStringList{a, a, a};
+}
+
 void RunnerTest::loopRunsPassAfterPassUntilStop() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sent);
     RunnerRig rig;
-    const QString text = program({L1, L2});
+    const QString text = program(steps);
     rig.setProgram(text);
     rig.form->lp->setChecked(true);
     QStringList boxAtFirstStep;
     rig.onFrame([&](int n) {
-        if (n % 2 == 1)
+        if ((n - 1) % steps.size() == 0)
             boxAtFirstStep << rig.programText();
-        if (n == 5)
+        if (n == sent.size())
             rig.form->stp->click();
     });
     rig.start(Command::Run);
-    const QString a = QStringLiteral("00 03 01 0A 00 64 14 1F 00");
-    const QString b = QStringLiteral("00 03 02 05 01 64 08 0B 00");
-    QCOMPARE(rig.sent(), QStringList({a, b, a, b, a}));
+    QCOMPARE(rig.sent(), sent);
     // Every pass starts from an emptied box.
-    QCOMPARE(boxAtFirstStep, QStringList(3, L1 + QStringLiteral("\r\n")));
+    QCOMPARE(boxAtFirstStep, QStringList(int((sent.size() + steps.size() - 1) / steps.size()),
+                                         L1 + QStringLiteral("\r\n")));
     QCOMPARE(rig.programText(), text);
     QVERIFY(rig.idle());
 }
@@ -558,7 +570,7 @@ void RunnerTest::checkBeforeSending() {
         QCOMPARE(check.asked, QStringList{QStringLiteral("sendCheck")});
         QCOMPARE(check.texts.first(), QStringLiteral("These lines of the program would be passed "
                                                      "over or sent with a value out of "
-                                                     "range:\n\n") +
+                                                     "range:\n") +
                                           listed.join(QLatin1Char('\n')));
         QCOMPARE(buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("Send anyway")}));
         QCOMPARE(sentWhileAsked, 0); // nothing goes out before the answer
@@ -929,8 +941,9 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
     QVERIFY(interval >= 4 && interval <= 50);
     QVERIFY2(boxPaintsInRun <= ms / interval + 2,
              qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
-    // The run shows its progress: drawn at least once in every few refresh intervals.
-    QVERIFY2(boxPaintsInRun >= std::max<qint64>(1, ms / (4 * interval)),
+    // The run shows its progress: drawn at least once in every few refresh intervals (ten:
+    // on two busy cores 4 drawings came in 439 ms, with 16 ms between refreshes).
+    QVERIFY2(boxPaintsInRun >= std::max<qint64>(1, ms / (10 * interval)),
              qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(boxPaintsInRun).arg(ms)));
     // The restored program is drawn once the run is over.
     QTRY_VERIFY(counter.boxPaints > boxPaintsInRun);
@@ -939,7 +952,9 @@ void RunnerTest::windowIsDrawnAtMostOncePerRefresh() {
 
 void RunnerTest::everyStepIsDrawnWhileTheDeviceWorksOnIt() {
     // Steps that last longer than a screen refresh: each one's line is drawn before its reply.
-    Rig rig(true, true, 0.004); // 40 ms a step
+    // 200 ms a step: on two busy cores the event loop went without drawing for the 40 ms of a
+    // step before.
+    Rig rig(true, true, 0.04);
     QVERIFY(showWithSteps(rig, 5));
     PaintCounter counter(rig.form->prg->viewport());
     int paintsAtReport = -1;

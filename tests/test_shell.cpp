@@ -1,11 +1,14 @@
 // The main window: its controls, start-up and shutdown, the device link's notifications, the
 // status window and the settings displays, on an emulated controller.
+#include "commands/report.h"
 #include "support/rig.h"
 #include "window/hiddll_interface.h"
 #include "window/text_box.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -102,6 +105,7 @@ private slots:
     void windowAndMenus();
     void captionsFitTheirControls();
     void tabOrderFollowsTheLayout();
+    void screenReadersGetNamesAndLabels();
 
     void startWithControllerAttached();
     void startWithoutController();
@@ -125,6 +129,8 @@ private slots:
     void settingsDisplays_data();
     void settingsDisplays();
     void settingsStayUsableWhenBusy();
+    void numberBoxesTakeNoTyping_data();
+    void numberBoxesTakeNoTyping();
 
     void deviceProblemIsShownWithoutBlocking();
     void freezeAndThawTouchNineControls();
@@ -313,12 +319,16 @@ void ShellTest::windowAndMenus() {
                                   QStringLiteral("View/Alt+V"), QStringLiteral("Help/Alt+H")}));
     QStringList items;
     for (QAction *a : f.pgc->actions())
-        items << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
-                     shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text());
+        items << (a->isSeparator()
+                      ? QStringLiteral("-")
+                      : (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
+                            shownText(a->text()) + QLatin1Char('/') + mnemonicOf(a->text()));
+    // The three items of the design first, in their places; the window's own after a line.
     QCOMPARE(items, QStringList({QStringLiteral("otc=Open a KX file/Alt+O"),
                                  QStringLiteral("stc=Save a KX file/Alt+S"),
-                                 QStringLiteral("recentFiles=Recent files/Alt+R"),
-                                 QStringLiteral("epg=End Program/Alt+E")}));
+                                 QStringLiteral("epg=End Program/Alt+E"), QStringLiteral("-"),
+                                 QStringLiteral("saveToFile=Save/Alt+V"),
+                                 QStringLiteral("recentFiles=Recent files/Alt+R")}));
     QCOMPARE(f.up1->actions().size(), 1);
     QCOMPARE(shownText(f.up1->actions()[0]->text()), QStringLiteral("Upload current file"));
     QCOMPARE(mnemonicOf(f.up1->actions()[0]->text()), QStringLiteral("Alt+U"));
@@ -400,6 +410,73 @@ void ShellTest::tabOrderFollowsTheLayout() {
             .split(QLatin1Char(' '));
     // The controls below the client area take no focus: the chain goes round without them.
     QCOMPARE(order, expected);
+}
+
+void ShellTest::screenReadersGetNamesAndLabels() {
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const auto nameOf = [](QWidget *w) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    };
+    // Every control the operator can reach has a name to be read out.
+    QList<QWidget *> reachable;
+    for (QWidget *w : f.findChildren<QWidget *>())
+        if (!w->objectName().isEmpty() && w->isVisibleTo(&f) &&
+            (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+             qobject_cast<QAbstractSlider *>(w) || qobject_cast<QPlainTextEdit *>(w)))
+            reachable << w;
+    QVERIFY(reachable.size() >= 25);
+    for (QWidget *w : reachable)
+        QVERIFY2(!nameOf(w).trimmed().isEmpty(), qPrintable(w->objectName()));
+    QCOMPARE(nameOf(f.sectxt), QStringLiteral("Duration in seconds"));
+    QCOMPARE(nameOf(f.frq), QStringLiteral("Target frequency in Hz"));
+    QCOMPARE(nameOf(f.maxt), QStringLiteral("Maximum run time in minutes"));
+    QCOMPARE(nameOf(f.prg), QStringLiteral("Program"));
+    QCOMPARE(nameOf(f.dsp), QStringLiteral("Controller status"));
+    auto *progress = f.findChild<QWidget *>(QStringLiteral("statusProgress"));
+    QVERIFY(progress);
+    QVERIFY(!nameOf(progress).isEmpty());
+    // Where a tip says more, the description says it too.
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.prg)->text(QAccessible::Description),
+             f.prg->toolTip());
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.dsp)->text(QAccessible::Description),
+             f.dsp->toolTip());
+    // The labels beside the scroll bars are tied to them.
+    const QList<std::pair<QLabel *, QWidget *>> labelled = {
+        {f.Label2, f.sec}, {f.Label5, f.frq}, {f.Label4, f.maxt}, {f.Label3, f.Frame1}};
+    for (const auto &[label, control] : labelled) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        bool found = false;
+        for (const auto &relation : iface->relations(QAccessible::Label))
+            found = found || relation.first->object() == label;
+        QVERIFY2(found, qPrintable(control->objectName()));
+    }
+
+    // The six controls below the client area are in no part of the tree a screen reader walks,
+    // and report themselves invisible; their handlers still work.
+    QSet<QObject *> inTree;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface *child = iface->child(i)) {
+                inTree.insert(child->object());
+                walk(child);
+            }
+    };
+    walk(QAccessible::queryAccessibleInterface(&f));
+    QVERIFY(inTree.contains(f.rn) && inTree.contains(f.sec) && inTree.contains(f.prg));
+    const QList<QWidget *> below = {f.upeeprom, f.Check1,   f.Command1,
+                                    f.Command2, f.Command3, f.Command4};
+    for (QWidget *w : below) {
+        QVERIFY2(!inTree.contains(w), qPrintable(w->objectName()));
+        QVERIFY2(QAccessible::queryAccessibleInterface(w)->state().invisible,
+                 qPrintable(w->objectName()));
+    }
+    const qsizetype before = rig.frames().size();
+    f.Command1->click();
+    QTRY_COMPARE(rig.frames().size(), before + 1);
 }
 
 void ShellTest::startWithControllerAttached() {
@@ -752,6 +829,75 @@ void ShellTest::settingsStayUsableWhenBusy() {
     // Typing into a display changes nothing but its text.
     f.sectxt->setText(QStringLiteral("33"));
     QCOMPARE(f.sec->value(), 5);
+}
+
+void ShellTest::numberBoxesTakeNoTyping_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("value"); // the bar is set to it with its own keys first
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("duration") << "sectxt"
+                              << "sec" << 11 << " 11";
+    QTest::newRow("frequency") << "frqtxt"
+                               << "frq" << 23 << " 23";
+    QTest::newRow("run time") << "mt"
+                              << "maxt" << 12 << " 12 minutes";
+}
+
+void ShellTest::numberBoxesTakeNoTyping() {
+    // The box beside a bar shows what the commands send: typing, deleting, pasting or cutting
+    // in it changes nothing, and it still takes the focus, so its number can be read.
+    QFETCH(QString, display);
+    QFETCH(QString, bar);
+    QFETCH(int, value);
+    QFETCH(QString, shown);
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *b = f.findChild<QScrollBar *>(bar);
+    auto *d = f.findChild<QLineEdit *>(display);
+    b->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Home);
+    for (int v = b->minimum(); v < value; ++v)
+        QTest::keyClick(b, Qt::Key_Right);
+    QCOMPARE(b->value(), value);
+    QCOMPARE(d->text(), shown);
+
+    // Shift+Tab from the bar reaches the box: it is in the keyboard order.
+    QTest::keyClick(b, Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_VERIFY(d->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("40"));
+    QTest::keyClick(d, Qt::Key_End);
+    QTest::keyClicks(d, QStringLiteral("30"));
+    QTest::keyClick(d, Qt::Key_Backspace);
+    QTest::keyClick(d, Qt::Key_Home);
+    QTest::keyClick(d, Qt::Key_Delete);
+    QTest::keyClick(d, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(d->text(), shown);
+    QCOMPARE(b->value(), value);
+    // Its number can still be selected and copied.
+    QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+
+    // Save Step stores, and Set RunTime sends, the number the box shows.
+    if (bar == QLatin1String("maxt")) {
+        f.Command5->click();
+        QTRY_COMPARE(rig.frames().size(), 1);
+        QCOMPARE(quint8(rig.lastFrame().at(2)), kx::runTimeCount(value));
+        return;
+    }
+    f.Command7->click();
+    const QString line = kx::textOf(f.prg).split(QStringLiteral("\r\n")).last();
+    QCOMPARE(line.section(QLatin1Char(':'), bar == QLatin1String("sec") ? 2 : 4)
+                 .section(QLatin1Char(':'), 0, 0)
+                 .trimmed()
+                 .toInt(),
+             value);
 }
 
 void ShellTest::deviceProblemIsShownWithoutBlocking() {

@@ -6,11 +6,13 @@
 #include "program/program_text.h"
 #include "support/answers.h"
 #include "support/rig.h"
+#include "window/help_texts.h"
 #include "window/text_box.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -144,6 +147,8 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
         {"helpMenu.text", "&Help", "&Hilfe"},
         {"recentFiles.text", "&Recent files", "&Zuletzt verwendet"},
         {"rn.text", "Test Step", "Testen"},
+        // Adds a step to the program: not the word for saving a file.
+        {"Command7.text", "Save Step", "Anfügen"},
         {"Command6.text", "Run File", "Abspielen"},
         {"stp.text", "Stop", "Stopp"},
         {"Label1.text", "Power", "Leistung"},
@@ -156,6 +161,42 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
         QCOMPARE(texts.value(QLatin1String(e.key)),
                  QString::fromUtf8(german ? e.german : e.english));
     QCOMPARE(f.windowTitle(), MainForm::Caption);
+
+    // Every caption inside its own space, in both languages: a button's within the button, a
+    // label's within the part of it that no other label covers.
+    for (QAbstractButton *b : f.findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty() || b->objectName().isEmpty() || !b->isVisibleTo(&f) ||
+            !qobject_cast<QPushButton *>(b))
+            continue;
+        const int needed = b->fontMetrics().horizontalAdvance(kx::withoutMnemonic(b->text()));
+        QVERIFY2(needed + 4 <= b->width(), qPrintable(QStringLiteral("%1 \"%2\": %3 of %4 pixels")
+                                                          .arg(b->objectName(), b->text())
+                                                          .arg(needed)
+                                                          .arg(b->width())));
+    }
+    // A label's text, where it is drawn: inside its place, clear of every other label's text.
+    const QList<QLabel *> labels = f.eprom->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    QMap<QLabel *, QRect> used;
+    for (QLabel *l : labels) {
+        const QRect inside = l->contentsRect().translated(l->pos());
+        used[l] = l->fontMetrics().boundingRect(inside, Qt::TextWordWrap | int(l->alignment()),
+                                                l->text());
+        QVERIFY2(used[l].height() <= inside.height(),
+                 qPrintable(l->objectName() + QStringLiteral(": taller than its place")));
+    }
+    // A text ends before the separator lines do, and a few pixels from the next label's.
+    for (QLabel *l : labels) {
+        QVERIFY2(used[l].right() <= f.Line1->geometry().right(),
+                 qPrintable(QStringLiteral("%1 runs past the separator: %2 against %3")
+                                .arg(l->objectName())
+                                .arg(used[l].right())
+                                .arg(f.Line1->geometry().right())));
+        for (QLabel *other : labels)
+            QVERIFY2(other == l || !used[l].adjusted(-3, 0, 3, 0).intersects(used[other]),
+                     qPrintable(QStringLiteral("%1 runs into %2: %3 pixels wide")
+                                    .arg(l->objectName(), other->objectName())
+                                    .arg(used[l].width())));
+    }
 
     // A reply's line, and a message box's text.
     QTest::mouseClick(f.Command5, Qt::LeftButton);
@@ -188,6 +229,13 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
         Answers answers;
         answers.on(QStringLiteral("sendCheck"), [&](QDialog *d) {
             sendCheck = boxTexts(d, {QStringLiteral("sendAnyway"), QStringLiteral("dontSend")});
+            // The step lines unwrapped, in a fixed-width face, in either language.
+            auto *lines = d->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            QVERIFY(lines);
+            QVERIFY(!lines->wordWrap());
+            QVERIFY(QFontInfo(lines->font()).fixedPitch());
+            QVERIFY2(lines->width() >= lines->fontMetrics().horizontalAdvance(lines->text()),
+                     qPrintable(QString::number(lines->width())));
             press(QStringLiteral("dontSend"))(d);
         });
         answers.on(QStringLiteral("unsavedProgram"), [&](QDialog *d) {
@@ -201,17 +249,15 @@ void TranslationsTest::windowFollowsTheDesktopLanguage() {
     }
     const QString badLine = QStringLiteral("001  :   5       :    10  :   0 :   20   :  1111");
     const QStringList sendCheckExpected =
-        german
-            ? QStringList{QString::fromUtf8("Diese Zeilen des Programms würden übergangen oder "
-                                            "mit einem Wert außerhalb des Bereichs gesendet:"
-                                            "\n\nZeile 3 (Leistung außerhalb des Bereichs): ") +
-                              badLine,
-                          QString(), QStringLiteral("Trotzdem senden"), QStringLiteral("Abbrechen")}
-            : QStringList{QStringLiteral("These lines of the program would be passed over or "
-                                         "sent with a value out of range:\n\n"
-                                         "Line 3 (power out of range): ") +
-                              badLine,
-                          QString(), QStringLiteral("Send anyway"), QStringLiteral("Cancel")};
+        german ? QStringList{QString::fromUtf8("Diese Zeilen des Programms würden übergangen oder "
+                                               "mit einem Wert außerhalb des Bereichs gesendet:"),
+                             QString::fromUtf8("Zeile 3 (Leistung außerhalb des Bereichs): ") +
+                                 badLine,
+                             QStringLiteral("Trotzdem senden"), QStringLiteral("Abbrechen")}
+               : QStringList{QStringLiteral("These lines of the program would be passed over or "
+                                            "sent with a value out of range:"),
+                             QStringLiteral("Line 3 (power out of range): ") + badLine,
+                             QStringLiteral("Send anyway"), QStringLiteral("Cancel")};
     QCOMPARE(sendCheck, sendCheckExpected);
     const QStringList unsavedExpected =
         german

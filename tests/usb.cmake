@@ -22,12 +22,29 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   add_executable(wm-delete ${CMAKE_CURRENT_LIST_DIR}/vm/wm_delete.c)
   target_link_libraries(wm-delete PRIVATE X11::X11)
 
-  add_test(NAME vm_usb
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/vm/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache 180
-            ${CMAKE_CURRENT_LIST_DIR}/vm/guest-tests.sh
-            $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>
-            $<TARGET_FILE:kxcontrol> ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins
-            $<TARGET_FILE:wm-delete> $<TARGET_FILE:kxctl>)
-  # Where qemu or the kernel package cannot be had the step says so and is skipped.
-  set_tests_properties(vm_usb PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 TIMEOUT 210)
+  # The test machine's work in parts, each in a machine of its own with its own time limit, so
+  # that they run side by side where there are cores. Each guest has two processors, which
+  # ctest counts: on a two-core machine the parts take turns. The limit (seconds, the second
+  # number) is at least twice the slowest run measured on two busy cores (docs/reliability.md);
+  # ctest's own limit is above it, so that the machine's own report is what is seen.
+  set(kx_vm ${CMAKE_CURRENT_LIST_DIR}/vm)
+  set(kx_window_args $<TARGET_FILE:kxcontrol> $<TARGET_FILE:kx-device-sim>
+                     ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins $<TARGET_FILE:wm-delete>)
+  function(kx_vm_test name limit)
+    add_test(NAME ${name}
+      COMMAND ${kx_vm}/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache ${limit} ${kx_vm}/guest-tests.sh
+              ${ARGN})
+    math(EXPR ctest_limit "${limit} + 60")
+    # Where qemu or the kernel package cannot be had the test says so and is skipped.
+    set_tests_properties(${name} PROPERTIES LABELS "vm" SKIP_RETURN_CODE 77 PROCESSORS 2
+                         TIMEOUT ${ctest_limit})
+  endfunction()
+  kx_vm_test(vm_transport 300
+    transport $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
+  kx_vm_test(vm_usb_gadget 300
+    usb-gadget $<TARGET_FILE:test_hidapi_transport> $<TARGET_FILE:kx-device-sim>)
+  kx_vm_test(vm_window 420 window keys ${kx_window_args})
+  kx_vm_test(vm_window_clicks 420 window clicks ${kx_window_args})
+  kx_vm_test(vm_window_stop 360 window stop ${kx_window_args})
+  kx_vm_test(vm_cli 300 cli $<TARGET_FILE:kxctl> $<TARGET_FILE:kx-device-sim>)
 endif()

@@ -106,6 +106,34 @@
         <source>About kxcontrol</source>
         <translation>Über kxcontrol</translation>
     </message>
+    <message>
+        <source>undoes the last change of the program (also Clear)</source>
+        <translation>nimmt die letzte Änderung des Programms zurück (auch Leeren)</translation>
+    </message>
+    <message>
+        <source>does again what was undone</source>
+        <translation>stellt das Zurückgenommene wieder her</translation>
+    </message>
+    <message>
+        <source>Return, Enter</source>
+        <translation>Eingabetaste, Enter</translation>
+    </message>
+    <message>
+        <source>presses the button that has the focus</source>
+        <translation>drückt die Schaltfläche, die den Fokus hat</translation>
+    </message>
+    <message>
+        <source>Left, Right, Home, End</source>
+        <translation>Links, Rechts, Pos1, Ende</translation>
+    </message>
+    <message>
+        <source>move the scroll bar that has the focus</source>
+        <translation>bewegen den Schieberegler, der den Fokus hat</translation>
+    </message>
+    <message>
+        <source>&amp;Copy commands</source>
+        <translation>Befehle &amp;kopieren</translation>
+    </message>
 </context>
 <context>
     <name>HelpTexts</name>
@@ -181,6 +209,530 @@
         <source>Copyright %1 The kxcontrol developers.</source>
         <translation>Copyright %1 Die Entwickler von kxcontrol.</translation>
     </message>
+    <message>
+        <source>The rule is installed on this machine, as %1.</source>
+        <translation>Die Regel ist auf diesem Rechner installiert, als %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Kxctl</name>
+    <message>
+        <source>kxctl --help lists the commands.</source>
+        <translation>kxctl --help zeigt die Befehle.</translation>
+    </message>
+    <message>
+        <source>%1 --help shows its options.</source>
+        <translation>%1 --help zeigt seine Optionen.</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>--power must be 25, 50, 75 or 100, not %1</source>
+        <translation>--power muss 25, 50, 75 oder 100 sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--time must be 1 to 45 whole seconds, not %1</source>
+        <translation>--time muss 1 bis 45 ganze Sekunden sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--direction must be cw or ccw, not %1</source>
+        <translation>--direction muss cw oder ccw sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--frequency must be 1 to 40 whole hertz, not %1</source>
+        <translation>--frequency muss 1 bis 40 ganze Hertz sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>--channels must be four characters 0 or 1, channel 1 first (1111 for all four), not %1</source>
+        <translation>--channels muss vier Zeichen 0 oder 1 sein, Kanal 1 zuerst (1111 für alle vier), nicht %1</translation>
+    </message>
+    <message>
+        <source>help takes one command</source>
+        <translation>help nimmt einen Befehl</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>unbekannter Befehl „%1“</translation>
+    </message>
+    <message>
+        <source>--device does not apply: the list shows every controller</source>
+        <translation>--device passt hier nicht: die Liste zeigt jeden Controller</translation>
+    </message>
+    <message>
+        <source>--device is given more than once</source>
+        <translation>--device ist mehr als einmal angegeben</translation>
+    </message>
+    <message>
+        <source>--device needs a device node</source>
+        <translation>--device braucht einen Geräteknoten</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>unexpected argument &quot;%1&quot;</source>
+        <translation>unerwartetes Argument „%1“</translation>
+    </message>
+    <message>
+        <source>MINUTES must be 10 to 60 whole minutes, not &quot;%1&quot;</source>
+        <translation>MINUTES muss 10 bis 60 ganze Minuten sein, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>FILE is empty</source>
+        <translation>FILE ist leer</translation>
+    </message>
+    <message>
+        <source>cannot write standard output: %1</source>
+        <translation>kann nicht in die Standardausgabe schreiben: %1</translation>
+    </message>
+    <message>
+        <source>simulated controller (--simulate): nothing reaches a USB device</source>
+        <translation>simulierter Controller (--simulate): nichts erreicht ein USB-Gerät</translation>
+    </message>
+    <message>
+        <source>no controller is attached (USB 04d8:fef3)</source>
+        <translation>kein Controller ist angeschlossen (USB 04d8:fef3)</translation>
+    </message>
+    <message>
+        <source>%1 is not an attached controller; kxctl list shows them</source>
+        <translation>%1 ist kein angeschlossener Controller; kxctl list zeigt sie</translation>
+    </message>
+    <message>
+        <source>pass %1: </source>
+        <translation>Durchlauf %1: </translation>
+    </message>
+    <message>
+        <source>Set Up sent</source>
+        <translation>„Set Up“ gesendet</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 stored</source>
+        <translation>Schritt %1 von %2 gespeichert</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 sent</source>
+        <translation>Schritt %1 von %2 gesendet</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 done</source>
+        <translation>Schritt %1 von %2 fertig</translation>
+    </message>
+    <message>
+        <source>step %1 of %2 sent (%3 s)</source>
+        <translation>Schritt %1 von %2 gesendet (%3 s)</translation>
+    </message>
+    <message>
+        <source>%1 %, %2 s, %3, %4 Hz, channels %5</source>
+        <translation>%1 %, %2 s, %3, %4 Hz, Kanäle %5</translation>
+    </message>
+    <message>
+        <source>clockwise</source>
+        <translation>im Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>counter-clockwise</source>
+        <translation>gegen den Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>The controller did not answer %1 within %2 s.</source>
+        <translation>Der Controller hat auf %1 nicht innerhalb von %2 s geantwortet.</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>kann %1 nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>%1 has no step lines; nothing was sent</source>
+        <translation>%1 hat keine Schrittzeilen; nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>these lines of %1 would be passed over or sent with a value out of range:</source>
+        <translation>diese Zeilen von %1 würden übergangen oder mit einem Wert außerhalb des Bereichs gesendet:</translation>
+    </message>
+    <message>
+        <source>%1 has %2 steps; a program holds at most %3 (the window&apos;s Save Step stops there)</source>
+        <translation>%1 hat %2 Schritte; ein Programm hat höchstens %3 (dort hört „Save Step“ des Fensters auf)</translation>
+    </message>
+    <message>
+        <source>nothing was sent; --force sends the program as it is</source>
+        <translation>nichts wurde gesendet; --force sendet das Programm, wie es ist</translation>
+    </message>
+    <message>
+        <source>sent as it is (--force)</source>
+        <translation>gesendet, wie es ist (--force)</translation>
+    </message>
+    <message>
+        <source>the controller ran the step</source>
+        <translation>der Controller hat den Schritt ausgeführt</translation>
+    </message>
+    <message>
+        <source>the step</source>
+        <translation>den Schritt</translation>
+    </message>
+    <message>
+        <source>step sent to %1: %2</source>
+        <translation>Schritt an %1 gesendet: %2</translation>
+    </message>
+    <message>
+        <source>Master Time Set</source>
+        <translation>Gesamtlaufzeit gesetzt</translation>
+    </message>
+    <message>
+        <source>the Set RunTime command</source>
+        <translation>den Befehl „Set RunTime“</translation>
+    </message>
+    <message>
+        <source>master run time of %1 minutes (count %2) sent to %3</source>
+        <translation>Gesamtlaufzeit von %1 Minuten (Zählwert %2) an %3 gesendet</translation>
+    </message>
+    <message>
+        <source>monitoring %1; Ctrl+C ends</source>
+        <translation>%1 wird beobachtet; Strg+C beendet</translation>
+    </message>
+    <message>
+        <source>the simulated controller only answers reports, and monitor sends none: nothing will be shown</source>
+        <translation>der simulierte Controller antwortet nur auf Reports, und monitor sendet keine: es wird nichts gezeigt</translation>
+    </message>
+    <message>
+        <source>running %1 on %2 in a loop; Ctrl+C stops</source>
+        <translation>%1 wird auf %2 in einer Schleife abgespielt; Strg+C hält an</translation>
+    </message>
+    <message>
+        <source>running %1 on %2</source>
+        <translation>%1 wird auf %2 abgespielt</translation>
+    </message>
+    <message>
+        <source>uploading %1 to %2</source>
+        <translation>%1 wird auf %2 hochgeladen</translation>
+    </message>
+    <message>
+        <source>The controller was unplugged.</source>
+        <translation>Der Controller wurde abgezogen.</translation>
+    </message>
+    <message>
+        <source>stopping after the step in progress (Ctrl+C again ends at once)</source>
+        <translation>Halt nach dem laufenden Schritt (Strg+C noch einmal beendet sofort)</translation>
+    </message>
+    <message>
+        <source>an upload goes on to its last step (Ctrl+C again ends it at once, with part of the program stored)</source>
+        <translation>ein Hochladen läuft bis zu seinem letzten Schritt weiter (Strg+C noch einmal beendet es sofort, mit einem Teil des Programms gespeichert)</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>unterbrochen</translation>
+    </message>
+    <message>
+        <source>uploaded %1 steps</source>
+        <translation>%1 Schritte hochgeladen</translation>
+    </message>
+    <message>
+        <source>run done: %1 steps, %2 passes</source>
+        <translation>Abspielen fertig: %1 Schritte, %2 Durchläufe</translation>
+    </message>
+    <message>
+        <source>run done: %1 steps</source>
+        <translation>Abspielen fertig: %1 Schritte</translation>
+    </message>
+    <message>
+        <source>run ended at once</source>
+        <translation>Abspielen sofort beendet</translation>
+    </message>
+    <message>
+        <source>stopped after step %1 of %2 in pass %3</source>
+        <translation>angehalten nach Schritt %1 von %2 in Durchlauf %3</translation>
+    </message>
+    <message>
+        <source>stopped after step %1 of %2</source>
+        <translation>angehalten nach Schritt %1 von %2</translation>
+    </message>
+    <message>
+        <source>upload ended at once after %1 of %2 steps</source>
+        <translation>Hochladen sofort beendet nach %1 von %2 Schritten</translation>
+    </message>
+    <message>
+        <source>%1 · %2 left in step</source>
+        <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+    <message>
+        <source>the attached controllers and whether you may open them</source>
+        <translation>die angeschlossenen Controller und ob Sie sie öffnen dürfen</translation>
+    </message>
+    <message>
+        <source>Lists every attached controller: its device node and whether this user may open it
+(&quot;usable&quot; or &quot;no access&quot;), one per line, the two separated by a tab. For a node you may
+not open, standard error says how to get access. Exit status 0 when at least one
+controller is usable, 4 when all refuse you, 3 when none is attached.</source>
+        <translation>Listet jeden angeschlossenen Controller: seinen Geräteknoten und ob dieser Benutzer ihn
+öffnen darf (&quot;usable&quot; oder &quot;no access&quot;), einen je Zeile, beides durch einen Tabulator
+getrennt. Für einen Knoten, den Sie nicht öffnen dürfen, sagt die Standardfehlerausgabe,
+wie Sie Zugriff bekommen. Status 0, wenn wenigstens ein Controller nutzbar ist, 4, wenn
+alle Sie abweisen, 3, wenn keiner angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>runs one step with the given settings once</source>
+        <translation>führt einen Schritt mit den angegebenen Einstellungen einmal aus</translation>
+    </message>
+    <message>
+        <source>Sends one Run Step report with these settings, exactly as the window&apos;s Test Step does,
+and waits for the controller&apos;s reply that the step has run: at most the step&apos;s seconds
+plus 10 s (exit status 5 when it does not come). Settings not given are the window&apos;s
+defaults: 25 %, 5 s, clockwise, 20 Hz, all four channels on. A value out of range is
+refused and nothing is sent.</source>
+        <translation>Sendet einen Run-Step-Report mit diesen Einstellungen, genau wie „Test Step“ im Fenster,
+und wartet auf die Antwort des Controllers, dass der Schritt gelaufen ist: höchstens die
+Sekunden des Schritts plus 10 s (Status 5, wenn sie nicht kommt). Nicht angegebene
+Einstellungen sind die Vorgaben des Fensters: 25 %, 5 s, im Uhrzeigersinn, 20 Hz, alle
+vier Kanäle an. Ein Wert außerhalb des Bereichs wird abgewiesen, und nichts wird gesendet.</translation>
+    </message>
+    <message>
+        <source>sets the controller&apos;s master run time in minutes</source>
+        <translation>setzt die Gesamtlaufzeit des Controllers in Minuten</translation>
+    </message>
+    <message>
+        <source>Sets the controller&apos;s master run time, 10 to 60 whole minutes, as the window&apos;s Set
+RunTime does (the minutes times 1.7, rounded to the nearest whole number, halves to the
+even one), and waits at most 10 s for the controller&apos;s reply &quot;Master Time Set&quot;.</source>
+        <translation>Setzt die Gesamtlaufzeit des Controllers, 10 bis 60 ganze Minuten, wie „Set RunTime“ im
+Fenster (die Minuten mal 1,7, auf die nächste ganze Zahl gerundet, Hälften zur geraden),
+und wartet höchstens 10 s auf die Antwort „Master Time Set“ des Controllers.</translation>
+    </message>
+    <message>
+        <source>plays a .kxc program step by step</source>
+        <translation>spielt ein .kxc-Programm Schritt für Schritt ab</translation>
+    </message>
+    <message>
+        <source>Plays a program file (.kxc) on the controller as the window&apos;s Run File does: one Run
+Step report per step line, each sent once the controller has acknowledged the one
+before. A reply may take the step&apos;s seconds plus 10 s. Progress goes to standard error:
+one line redrawn on a terminal, with the time left in the step and the pass, plain lines
+otherwise. Ctrl+C, SIGTERM or SIGHUP stops after the step in progress, as Stop does; a
+second one ends at once and sends nothing more.
+
+FILE is read as the window opens a file: a regular file of at most 16 MB (status 7
+otherwise, and for a file without step lines). Lines the window would ask about before
+sending (too few fields, a field out of range) are listed on standard error and nothing
+is sent (status 8), unless --force sends them as the window&apos;s Send anyway does.</source>
+        <translation>Spielt eine Programmdatei (.kxc) auf dem Controller ab wie „Run File“ im Fenster: ein
+Run-Step-Report je Schrittzeile, jeder gesendet, sobald der Controller den vorigen
+bestätigt hat. Eine Antwort darf die Sekunden des Schritts plus 10 s dauern. Der
+Fortschritt geht in die Standardfehlerausgabe: auf einem Terminal eine neu gezeichnete
+Zeile mit der restlichen Zeit im Schritt und im Durchlauf, sonst einfache Zeilen. Strg+C,
+SIGTERM oder SIGHUP hält nach dem laufenden Schritt an, wie „Stop“; ein zweites beendet
+sofort und sendet nichts mehr.
+
+FILE wird gelesen, wie das Fenster eine Datei öffnet: eine gewöhnliche Datei von höchstens
+16 MB (sonst Status 7, ebenso für eine Datei ohne Schrittzeilen). Zeilen, nach denen das
+Fenster vor dem Senden fragen würde (zu wenige Felder, ein Feld außerhalb des Bereichs),
+werden in der Standardfehlerausgabe aufgeführt, und nichts wird gesendet (Status 8), es
+sei denn, --force sendet sie wie „Trotzdem senden“ im Fenster.</translation>
+    </message>
+    <message>
+        <source>stores a .kxc program in the controller</source>
+        <translation>speichert ein .kxc-Programm im Controller</translation>
+    </message>
+    <message>
+        <source>Stores a program file (.kxc) in the controller as the window&apos;s Upload current file
+does: a Set Up report, then one Store Step report per step line, the last one marked as
+the last step, each acknowledged before the next (at most 10 s each). Progress goes to
+standard error. An upload is not stopped halfway by a first Ctrl+C; a second one ends it
+at once and leaves the controller with part of the program.
+
+FILE is read and checked as for run; a program of more than 100 steps is not sent
+either (status 8) unless --force is given.</source>
+        <translation>Speichert eine Programmdatei (.kxc) im Controller wie „Upload current file“ im Fenster:
+ein Set-Up-Report, dann ein Store-Step-Report je Schrittzeile, der letzte als letzter
+Schritt markiert, jeder vor dem nächsten bestätigt (höchstens 10 s je Report). Der
+Fortschritt geht in die Standardfehlerausgabe. Ein erstes Strg+C hält ein Hochladen nicht
+auf halbem Weg an; ein zweites beendet es sofort und lässt dem Controller einen Teil des
+Programms.
+
+FILE wird gelesen und geprüft wie bei run; ein Programm mit mehr als 100 Schritten wird
+ebenfalls nicht gesendet (Status 8), es sei denn, --force ist angegeben.</translation>
+    </message>
+    <message>
+        <source>prints every report from the controller until interrupted</source>
+        <translation>gibt jeden Report des Controllers aus, bis es unterbrochen wird</translation>
+    </message>
+    <message>
+        <source>Prints every input report from the controller on standard output, one line each: the
+local time with milliseconds, the eight data bytes in hexadecimal and what the reply
+means. Sends nothing. Every report that reaches kxctl is printed, however fast they
+come. Ends with status 0 on Ctrl+C, SIGTERM or SIGHUP, 6 when the controller is
+unplugged. The simulated controller (--simulate) sends no report of its own.</source>
+        <translation>Gibt jeden Eingabe-Report des Controllers auf der Standardausgabe aus, eine Zeile je
+Report: die Ortszeit mit Millisekunden, die acht Datenbytes hexadezimal und was die
+Antwort bedeutet. Sendet nichts. Jeder Report, der kxctl erreicht, wird ausgegeben, wie
+schnell sie auch kommen. Endet mit Status 0 bei Strg+C, SIGTERM oder SIGHUP, mit 6, wenn
+der Controller abgezogen wird. Der simulierte Controller (--simulate) sendet keine
+eigenen Reports.</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>Zeigt diese Hilfe.</translation>
+    </message>
+    <message>
+        <source>The controller at this device node (kxctl list shows them); without it, the first usable one in the order of kxctl list.</source>
+        <translation>Der Controller an diesem Geräteknoten (kxctl list zeigt sie); ohne die Option der erste nutzbare in der Reihenfolge von kxctl list.</translation>
+    </message>
+    <message>
+        <source>Try-out mode: a simulated controller inside kxctl, in real time; nothing reaches a USB device.</source>
+        <translation>Ausprobiermodus: ein simulierter Controller in kxctl, in Echtzeit; nichts erreicht ein USB-Gerät.</translation>
+    </message>
+    <message>
+        <source>No progress and no word on success; what is wrong is still said.</source>
+        <translation>Kein Fortschritt und kein Wort bei Erfolg; was falsch ist, wird trotzdem gesagt.</translation>
+    </message>
+    <message>
+        <source>Shows the version.</source>
+        <translation>Zeigt die Version.</translation>
+    </message>
+    <message>
+        <source>Sends the program though lines of it would be passed over or sent with a value out of range (or an upload has more than 100 steps), as the window&apos;s Send anyway does.</source>
+        <translation>Sendet das Programm, obwohl Zeilen davon übergangen oder mit einem Wert außerhalb des Bereichs gesendet würden (oder ein Hochladen mehr als 100 Schritte hat), wie „Trotzdem senden“ im Fenster.</translation>
+    </message>
+    <message>
+        <source>The list as a JSON array of objects {&quot;node&quot;, &quot;access&quot;, &quot;fix&quot;}.</source>
+        <translation>Die Liste als JSON-Array von Objekten {&quot;node&quot;, &quot;access&quot;, &quot;fix&quot;}.</translation>
+    </message>
+    <message>
+        <source>Power in percent: 25, 50, 75 or 100 (default 25).</source>
+        <translation>Leistung in Prozent: 25, 50, 75 oder 100 (Vorgabe 25).</translation>
+    </message>
+    <message>
+        <source>Duration in whole seconds, 1 to 45 (default 5).</source>
+        <translation>Dauer in ganzen Sekunden, 1 bis 45 (Vorgabe 5).</translation>
+    </message>
+    <message>
+        <source>Frequency in whole hertz, 1 to 40 (default 20).</source>
+        <translation>Frequenz in ganzen Hertz, 1 bis 40 (Vorgabe 20).</translation>
+    </message>
+    <message>
+        <source>Four characters 1 (on) or 0 (off), channel 1 first (default 1111).</source>
+        <translation>Vier Zeichen 1 (an) oder 0 (aus), Kanal 1 zuerst (Vorgabe 1111).</translation>
+    </message>
+    <message>
+        <source>The master run time, 10 to 60 whole minutes.</source>
+        <translation>Die Gesamtlaufzeit, 10 bis 60 ganze Minuten.</translation>
+    </message>
+    <message>
+        <source>The program file.</source>
+        <translation>Die Programmdatei.</translation>
+    </message>
+    <message>
+        <source>Starts over after the last step, until stopped (Ctrl+C or SIGTERM).</source>
+        <translation>Beginnt nach dem letzten Schritt von vorn, bis es angehalten wird (Strg+C oder SIGTERM).</translation>
+    </message>
+    <message>
+        <source>Usage: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]</source>
+        <translation>Aufruf: kxctl [--device PATH] [--simulate] [--quiet] COMMAND [OPTIONS]</translation>
+    </message>
+    <message>
+        <source>the options of a command, as kxctl COMMAND --help</source>
+        <translation>die Optionen eines Befehls, wie kxctl COMMAND --help</translation>
+    </message>
+    <message>
+        <source>
+SIGHUP counts as SIGTERM.
+
+Exit status: 0 done; 1 another failure (standard output cannot be written); 2 bad
+arguments; 3 no controller; 4 no access to the controller; 5 no reply in time; 6 the
+controller was unplugged during the command; 7 the file could not be read or has no
+step lines; 8 the program was not sent: lines out of range, or more than 100 steps to
+upload (--force sends it); 130 (143, 129) ended at once by a second Ctrl+C (SIGTERM,
+SIGHUP); 141 standard output&apos;s reader went away (kxctl ends without a word).
+</source>
+        <translation>
+SIGHUP zählt als SIGTERM.
+
+Status: 0 fertig; 1 ein anderer Fehler (die Standardausgabe kann nicht geschrieben werden);
+2 falsche Argumente; 3 kein Controller; 4 kein Zugriff auf den Controller; 5 keine Antwort
+in der Zeit; 6 der Controller wurde während des Befehls abgezogen; 7 die Datei konnte nicht
+gelesen werden oder hat keine Schrittzeilen; 8 das Programm wurde nicht gesendet: Zeilen
+außerhalb des Bereichs oder mehr als 100 Schritte zum Hochladen (--force sendet es);
+130 (143, 129) sofort beendet durch ein zweites Strg+C (SIGTERM, SIGHUP); 141 der Leser
+der Standardausgabe ist fort (kxctl endet ohne ein Wort).
+</translation>
+    </message>
+    <message>
+        <source>Usage: kxctl %1</source>
+        <translation>Aufruf: kxctl %1</translation>
+    </message>
+    <message>
+        <source>cw (clockwise, the default) or ccw (counter-clockwise).</source>
+        <translation>cw (im Uhrzeigersinn, die Vorgabe) oder ccw (gegen den Uhrzeigersinn).</translation>
+    </message>
+    <message>
+        <source>Drives the four-channel USB controller (04d8:fef3) from a terminal or a script, with the
+same reports, pacing and time limits as the kxcontrol window. Messages go to standard
+error, data to standard output.
+</source>
+        <translation>Steuert den USB-Controller mit vier Kanälen (04d8:fef3) von einem Terminal oder einem
+Skript aus, mit denselben Reports, demselben Takt und denselben Zeitgrenzen wie das Fenster
+von kxcontrol. Meldungen gehen in die Standardfehlerausgabe, Daten in die Standardausgabe.
+</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Befehle:</translation>
+    </message>
+    <message>
+        <source>the runs and uploads recorded so far</source>
+        <translation>die bisher festgehaltenen Läufe und Übertragungen</translation>
+    </message>
+    <message>
+        <source>Prints the run history that kxctl and the window keep in the user&apos;s data folder
+($XDG_DATA_HOME/kxcontrol/run-history.jsonl, the last 10,000 runs and uploads), oldest
+first, one per line: the start, run or upload, the file (&quot;unsaved&quot; for a program never
+saved), the steps, the passes, the duration, how it ended and the controller, separated by
+tabs. Damaged lines are skipped and counted on standard error. Needs no controller. Exit
+status 7 when the record cannot be read.</source>
+        <translation>Gibt den Verlauf aus, den kxctl und das Fenster im Datenordner des Benutzers führen
+($XDG_DATA_HOME/kxcontrol/run-history.jsonl, die letzten 10.000 Läufe und Übertragungen), den
+ältesten zuerst, einen je Zeile: Beginn, Lauf oder Übertragung, die Datei (&quot;unsaved&quot; für ein
+nie gespeichertes Programm), die Schritte, die Durchgänge, die Dauer, wie er endete und den
+Controller, durch Tabulatoren getrennt. Beschädigte Zeilen werden übergangen und auf der
+Standardfehlerausgabe gezählt. Braucht keinen Controller. Status 7, wenn der Verlauf nicht
+gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>The history as a JSON array of objects {&quot;start&quot;, &quot;kind&quot;, &quot;file&quot;, &quot;steps&quot;, &quot;step&quot;, &quot;passes&quot;, &quot;durationMs&quot;, &quot;end&quot;, &quot;controller&quot;, &quot;tool&quot;}.</source>
+        <translation>Der Verlauf als JSON-Feld von Objekten {&quot;start&quot;, &quot;kind&quot;, &quot;file&quot;, &quot;steps&quot;, &quot;step&quot;, &quot;passes&quot;, &quot;durationMs&quot;, &quot;end&quot;, &quot;controller&quot;, &quot;tool&quot;}.</translation>
+    </message>
+    <message>
+        <source>--device does not apply: the history holds every controller&apos;s runs</source>
+        <translation>--device gilt hier nicht: der Verlauf enthält die Läufe aller Controller</translation>
+    </message>
+    <message>
+        <source>cannot record the run in %1: %2</source>
+        <translation>der Lauf kann nicht in %1 festgehalten werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read the run history %1: %2</source>
+        <translation>der Verlauf %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>1 damaged line of %1 skipped</source>
+        <translation>1 beschädigte Zeile von %1 übergangen</translation>
+    </message>
+    <message>
+        <source>%1 damaged lines of %2 skipped</source>
+        <translation>%1 beschädigte Zeilen von %2 übergangen</translation>
+    </message>
+    <message>
+        <source>the report could not be sent to the controller: %1</source>
+        <translation>der Befehl konnte nicht an den Controller gesendet werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>
@@ -244,11 +796,11 @@
     </message>
     <message>
         <source>Save Step</source>
-        <translation>Speichern</translation>
+        <translation>Anfügen</translation>
     </message>
     <message>
         <source>Save Settinga as program step</source>
-        <translation>Die Einstellungen als Programmschritt speichern</translation>
+        <translation>Die Einstellungen als Schritt ans Programm anfügen</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -506,6 +1058,74 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>The report could not be sent to the controller: %1.</source>
         <translation>Der Befehl konnte nicht an den Controller gesendet werden: %1.</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>The duration the scroll bar beside it sets</source>
+        <translation>Die Dauer, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 45 seconds</source>
+        <translation>Von 1 bis 45 Sekunden</translation>
+    </message>
+    <message>
+        <source>Target frequency in Hz</source>
+        <translation>Zielfrequenz in Hz</translation>
+    </message>
+    <message>
+        <source>The frequency the scroll bar beside it sets</source>
+        <translation>Die Frequenz, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>From 1 to 40 Hz</source>
+        <translation>Von 1 bis 40 Hz</translation>
+    </message>
+    <message>
+        <source>Maximum run time</source>
+        <translation>Maximale Laufzeit</translation>
+    </message>
+    <message>
+        <source>The run time the scroll bar beside it sets</source>
+        <translation>Die Laufzeit, die der Schieberegler daneben einstellt</translation>
+    </message>
+    <message>
+        <source>Maximum run time in minutes</source>
+        <translation>Maximale Laufzeit in Minuten</translation>
+    </message>
+    <message>
+        <source>From 10 to 60 minutes</source>
+        <translation>Von 10 bis 60 Minuten</translation>
+    </message>
+    <message>
+        <source>Controller status</source>
+        <translation>Zustand des Controllers</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve</source>
+        <translation>S&amp;peichern</translation>
+    </message>
+    <message>
+        <source>Save the program to the file it was opened from or saved to</source>
+        <translation>Das Programm in die Datei speichern, aus der es geöffnet oder in die es zuletzt gespeichert wurde</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; already exists in &quot;%2&quot;.</source>
+        <translation>„%1“ gibt es in „%2“ schon.</translation>
+    </message>
+    <message>
+        <source>Replace it with the program?</source>
+        <translation>Durch das Programm ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -598,6 +1218,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
     <message>
         <source>The file holds %1 bytes (%2 MB); a program file can hold at most %3 bytes (%4 MB). A program of 100 steps takes about 5 KB.</source>
         <translation>Die Datei enthält %1 Bytes (%2 MB); eine Programmdatei kann höchstens %3 Bytes (%4 MB) enthalten. Ein Programm mit 100 Schritten braucht etwa 5 KB.</translation>
+    </message>
+    <message>
+        <source>%1 (in the temporary folder %2)</source>
+        <translation>%1 (im temporären Ordner %2)</translation>
     </message>
 </context>
 <context>
@@ -1010,6 +1634,13 @@ Geändert, seit sie geöffnet oder gespeichert wurde</translation>
     <message>
         <source>%1 · %2 left in step</source>
         <translation>%1 · noch %2 im Schritt</translation>
+    </message>
+</context>
+<context>
+    <name>kx::RunStatusBar</name>
+    <message>
+        <source>Progress of the run or upload</source>
+        <translation>Fortschritt des Laufs oder der Übertragung</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,8 @@ struct Invocation {
     bool simulate = false; // --simulate: a simulated controller instead of the USB ones
     bool json = false;     // list --json, history --json
     bool loop = false;     // run --loop
+    bool force = false;    // run, upload --force: sent though the check before sending lists lines
+    bool quiet = false;    // --quiet: no progress, no word on success
     Settings settings;     // test-step; the defaults are the window's
     int minutes = 10;      // set-runtime
     QString file;          // run, upload
@@ -34,6 +36,10 @@ struct ParseOutcome {
 
 // args as main receives them, the program's name first.
 ParseOutcome parseArguments(const QStringList &args);
+
+// A value from the command line as messages show it: at most 80 characters, longer ones cut
+// short with an ellipsis.
+QString shownValue(const QString &value);
 
 // The help of a command, or of the tool for an empty name; empty for an unknown name.
 QString helpText(const QString &command);

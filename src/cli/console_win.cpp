@@ -17,6 +17,8 @@ void restoreCodePage() {
 
 } // namespace
 
+void ignoreWriteSignals() {}
+
 void setUpStandardError() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
@@ -40,6 +42,13 @@ bool setUpProgressTerminal() {
         return true;
     // Consoles before Windows 10 have no VT mode: there the line is not redrawn.
     return SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+int terminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+        return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
 } // namespace kx::cli

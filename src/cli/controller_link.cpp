@@ -2,6 +2,7 @@
 
 #include "device/default_transport.h"
 #include "device/hidlink.h"
+#include "device/transport.h"
 
 namespace kx::cli {
 
@@ -67,13 +68,26 @@ QList<ControllerEntry> ControllerLink::controllers() const {
     return entries;
 }
 
-bool ControllerLink::use(const QString &node) {
+bool ControllerLink::use(const QString &node, bool everyReport) {
     for (std::int32_t i = 0, n = HidLink::GetItemCount(); i < n; ++i) {
         const std::int32_t handle = HidLink::GetItem(i);
         if (isController(handle) && HidLink::GetDevicePath(handle) == node) {
             m_handle = handle;
             m_node = node;
-            HidLink::SetReadNotify(handle, true);
+            if (!everyReport) {
+                HidLink::SetReadNotify(handle, true);
+                return true;
+            }
+            // Straight from the transport, in the order they came; the unplug still comes
+            // through the library's notification.
+            connect(HidLink::transport(), &Transport::inputReport, this,
+                    [this](const QString &path, const QByteArray &data, quint64 writesBefore) {
+                        if (m_handle == 0 || path != m_node)
+                            return;
+                        ReportBuffer inbuf{};
+                        storeInput(data, inbuf);
+                        emit reportArrived(inbuf, writesBefore);
+                    });
             return true;
         }
     }

@@ -28,7 +28,10 @@ public:
     QList<ControllerEntry> controllers() const;
 
     // The controller at node takes the commands from now on. False if it is not attached.
-    bool use(const QString &node);
+    // everyReport: each input report is passed on as the transport delivers it, none lost to
+    // the library's queue of waiting reports (which keeps the latest 64 for a reader that
+    // is behind); for monitor, which must show them all.
+    bool use(const QString &node, bool everyReport = false);
     QString node() const { return m_node; }
 
     // Sends one output report to the controller in use; returns its number among the reports

@@ -1,6 +1,8 @@
 #include "cli/controllers.h"
 
+#include "cli/arguments.h"
 #include "cli/exit_status.h"
+#include "cli/texts.h"
 #include "device/hidapi_transport.h"
 
 #include <QFileInfo>
@@ -79,10 +81,9 @@ Choice chooseController(const QList<ControllerEntry> &entries, const QString &wa
         if (!found) {
             c.exitCode = ExitNoController;
             c.error = entries.isEmpty()
-                          ? QStringLiteral("no controller is attached (USB 04d8:fef3)")
-                          : QStringLiteral("%1 is not an attached controller; kxctl list shows "
-                                           "them")
-                                .arg(wanted);
+                          ? Kxctl::tr("no controller is attached (USB 04d8:fef3)")
+                          : Kxctl::tr("%1 is not an attached controller; kxctl list shows them")
+                                .arg(shownValue(wanted));
         } else if (!found->accessible) {
             c.exitCode = ExitNoAccess;
             c.error = accessAdvice(found->node);
@@ -99,7 +100,7 @@ Choice chooseController(const QList<ControllerEntry> &entries, const QString &wa
     }
     if (entries.isEmpty()) {
         c.exitCode = ExitNoController;
-        c.error = QStringLiteral("no controller is attached (USB 04d8:fef3)");
+        c.error = Kxctl::tr("no controller is attached (USB 04d8:fef3)");
     } else {
         c.exitCode = ExitNoAccess;
         c.error = accessAdvice(entries.first().node);

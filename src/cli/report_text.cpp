@@ -1,5 +1,10 @@
 #include "cli/report_text.h"
 
+#include "cli/texts.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace kx::cli {
 
 QString replyMeaning(std::uint8_t code) {
@@ -35,39 +40,38 @@ QString monitorLine(const QDateTime &when, const ReportBuffer &inbuf) {
 namespace {
 
 QString passPrefix(const Progress &p) {
-    return p.loop ? QStringLiteral("pass %1: ").arg(p.pass) : QString();
+    return p.loop ? Kxctl::tr("pass %1: ").arg(p.pass) : QString();
 }
 
 } // namespace
 
 QString progressLine(const Progress &p) {
     if (p.settingUp)
-        return QStringLiteral("Set Up sent");
+        return Kxctl::tr("Set Up sent");
     if (p.upload)
-        return QStringLiteral("step %1 of %2 %3")
-            .arg(p.step)
-            .arg(p.steps)
-            .arg(p.acknowledged ? QStringLiteral("stored") : QStringLiteral("sent"));
+        return p.acknowledged ? Kxctl::tr("step %1 of %2 stored").arg(p.step).arg(p.steps)
+                              : Kxctl::tr("step %1 of %2 sent").arg(p.step).arg(p.steps);
     if (p.acknowledged)
-        return passPrefix(p) + QStringLiteral("step %1 of %2 done").arg(p.step).arg(p.steps);
+        return passPrefix(p) + Kxctl::tr("step %1 of %2 done").arg(p.step).arg(p.steps);
     return passPrefix(p) +
-           QStringLiteral("step %1 of %2 sent (%3 s)").arg(p.step).arg(p.steps).arg(p.seconds);
+           Kxctl::tr("step %1 of %2 sent (%3 s)").arg(p.step).arg(p.steps).arg(p.seconds);
 }
 
-QString progressBar(const Progress &p, int width) {
-    const int done = p.settingUp ? 0 : (p.acknowledged ? p.step : std::max(0, p.step - 1));
-    const int filled = p.steps > 0 ? done * width / p.steps : 0;
-    QString bar = QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
-                  QString(width - filled, QLatin1Char('-')) + QStringLiteral("] ");
-    bar += QStringLiteral("%1/%2").arg(done).arg(p.steps);
-    if (p.loop)
-        bar += QStringLiteral("  pass %1").arg(p.pass);
-    if (p.settingUp)
-        bar += QStringLiteral("  Set Up");
-    else if (!p.acknowledged && p.step > 0)
-        bar += p.upload ? QStringLiteral("  storing step %1").arg(p.step)
-                        : QStringLiteral("  step %1 running (%2 s)").arg(p.step).arg(p.seconds);
-    return bar;
+QString progressBar(const QString &text, double fraction, int columns) {
+    constexpr int WidestBar = 24, NarrowestBar = 5;
+    const qsizetype room = columns - 1; // the last column would wrap on some terminals
+    if (room < 1)
+        return QString();
+    const qsizetype barWidth = std::min<qsizetype>(WidestBar, room - text.size() - 3);
+    if (barWidth < NarrowestBar) {
+        if (text.size() <= room)
+            return text;
+        return text.left(room - 1) + QChar(0x2026);
+    }
+    const qsizetype filled = std::clamp<qsizetype>(
+        qsizetype(std::floor(std::clamp(fraction, 0.0, 1.0) * barWidth)), 0, barWidth);
+    return QLatin1Char('[') + QString(filled, QLatin1Char('#')) +
+           QString(barWidth - filled, QLatin1Char('-')) + QStringLiteral("] ") + text;
 }
 
 } // namespace kx::cli

@@ -29,7 +29,10 @@ struct Progress {
 
 // A line for a log: "pass 2: step 3 of 8 sent (10 s)", "step 3 of 8 stored", "Set Up sent".
 QString progressLine(const Progress &p);
-// The one-line bar for a terminal, without line ends: "[#####-----] 3/8 step 4 running (10 s)".
-QString progressBar(const Progress &p, int width = 24);
+// The one line redrawn on a terminal of the given width, without line ends: a bar filled to
+// fraction (0 to 1) and the text, "[#####-----] Step 4 of 8 · 0:00:07 left in step · ...".
+// It stays shorter than the width, so that the terminal never wraps it: the bar narrows, then
+// goes, then the text is cut short.
+QString progressBar(const QString &text, double fraction, int columns);
 
 } // namespace kx::cli

@@ -1,7 +1,9 @@
 #include "emulated_transport.h"
 
 #include "report_framing.h"
+#include "system_error.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -120,7 +122,7 @@ bool EmulatedTransport::write(const QString &path, const QByteArray &report9) {
         dev.written = next;
         dev.applied.push_back(f);
         const unsigned generation = dev.generation;
-        const QString reason = qt_error_string(f.count);
+        const QString reason = errnoText(f.count);
         QTimer::singleShot(0, this, [this, path, generation, reason] {
             auto d = m_devices.find(path);
             if (m_started && d != m_devices.end() && d->second->plugged &&
@@ -231,15 +233,25 @@ void EmulatedTransport::applyFaults(const QString &path, Device &dev, int report
 void EmulatedTransport::startFlood(const QString &path, unsigned generation,
                                    const FaultPlan::Fault &fault) {
     constexpr int TickMs = 10;
-    const int ticks = std::max<int>(1, static_cast<int>(fault.time.count() / TickMs));
-    const int perTick = (fault.count + ticks - 1) / ticks;
     auto *timer = new QTimer(this);
     timer->setInterval(TickMs);
     auto remaining = std::make_shared<int>(fault.count);
     const char code = fault.bytes.isEmpty() ? '\0' : fault.bytes.at(0);
+    // Each tick delivers what is due by the clock, so that a busy machine's late ticks do not
+    // stretch the flood beyond its time: it ends then, however few ticks came.
+    const int count = fault.count;
+    const qint64 overMs = fault.time.count();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     connect(
-        timer, &QTimer::timeout, this, [this, timer, path, generation, perTick, remaining, code] {
-            for (int i = 0; i<perTick && * remaining> 0; ++i, --*remaining) {
+        timer, &QTimer::timeout, this,
+        [this, timer, path, generation, remaining, code, count, overMs, clock] {
+            const qint64 elapsed = clock->elapsed();
+            const int due = overMs <= 0 || elapsed >= overMs
+                                ? count
+                                : static_cast<int>(static_cast<qint64>(count) * elapsed / overMs);
+            const int now = std::min(*remaining, std::max(0, due - (count - *remaining)));
+            for (int i = 0; i<now && * remaining> 0; ++i, --*remaining) {
                 QByteArray data(ReportDataSize, '\0');
                 data[0] = code;
                 data[1] = static_cast<char>(*remaining & 0xFF);

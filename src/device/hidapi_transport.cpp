@@ -1,6 +1,7 @@
 #include "hidapi_transport.h"
 
 #include "report_framing.h"
+#include "system_error.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -193,7 +194,7 @@ public:
         case ERROR_DEV_NOT_EXIST:
             return {OpenError::Gone, {}};
         default:
-            return {OpenError::Failed, qt_error_string(static_cast<int>(error))};
+            return {OpenError::Failed, systemErrorText(error)};
         }
     }
     bool isOpen() const { return m_device.isOpen(); }
@@ -201,11 +202,11 @@ public:
         if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
             if (injected->result == report.size())
                 return std::nullopt;
-            return injected->result < 0 ? qt_error_string(injected->error)
+            return injected->result < 0 ? errnoText(injected->error)
                                         : shortWrite(injected->result, report.size());
         }
         if (const unsigned long error = m_device.write(report))
-            return qt_error_string(static_cast<int>(error));
+            return systemErrorText(error);
         return std::nullopt;
     }
     int read(unsigned char *buf, std::size_t size, int timeoutMs, void *wakeEvent) {
@@ -251,7 +252,7 @@ public:
         if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
             if (injected->result == report.size())
                 return std::nullopt;
-            return injected->result < 0 ? qt_error_string(injected->error)
+            return injected->result < 0 ? errnoText(injected->error)
                                         : shortWrite(injected->result, report.size());
         }
         const int n =
@@ -640,7 +641,7 @@ void HidapiTransport::scan(bool dropMissing) {
         QString reason;
         if (faults && faults->listingFails()) {
             failed = true;
-            reason = qt_error_string(EMFILE);
+            reason = errnoText(EMFILE);
         } else {
             std::lock_guard guard(hidapiGlobalLock());
             hid_device_info *list = hid_enumerate(vendorId, productId);

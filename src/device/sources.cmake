@@ -14,5 +14,8 @@ list(APPEND KX_DEVICE_SOURCES
   src/device/hidapi_transport.cpp
 )
 if(WIN32)
-  list(APPEND KX_DEVICE_SOURCES src/device/win_hid_device.h src/device/win_hid_device.cpp)
+  list(APPEND KX_DEVICE_SOURCES src/device/win_hid_device.h src/device/win_hid_device.cpp
+    src/device/system_error_win.cpp)
+else()
+  list(APPEND KX_DEVICE_SOURCES src/device/system_error_posix.cpp)
 endif()

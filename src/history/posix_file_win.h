@@ -1,5 +1,6 @@
 // The few POSIX file calls of the run history, on Windows' C runtime: pread as a read at an
-// offset, flock as a lock on the whole file (LockFileEx), ftruncate as _chsize_s. Files are
+// offset, pwrite as a write at one, flock as a lock on the whole file (LockFileEx), ftruncate
+// as _chsize_s. Files are
 // opened in binary mode, so that a line ends in LF as on Linux. Windows' stat has no inode
 // numbers (st_ino is 0): a file replaced by another program is not told apart there, and
 // Windows does not replace a file that another program holds open.
@@ -47,6 +48,25 @@ inline ssize_t pread(int fd, void *buf, size_t count, off_t offset) {
         return -1;
     }
     return static_cast<ssize_t>(got);
+}
+
+// A write at an offset through the file's own handle, past the C runtime's append mode.
+inline ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset) {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    DWORD put = 0;
+    const DWORD want = count > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(count);
+    if (!WriteFile(h, buf, want, &put, &at)) {
+        errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
+        return -1;
+    }
+    return static_cast<ssize_t>(put);
 }
 
 inline int flock(int fd, int operation) {

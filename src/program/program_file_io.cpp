@@ -64,12 +64,13 @@ ProgramFileRead readProgramFile(const QString &path, qint64 limit) {
         return r;
     }
 
-    // Read up to one byte past the bound: a file that grew since, or one that tells no size
-    // (under /proc), is still held to it.
+    // Read on until past the bound: a file that grew since, or one that tells no size (under
+    // /proc), is still held to it. Every read asks for a whole chunk: some /proc files take
+    // only reads of whole records (pagemap's are 8 bytes).
     constexpr qint64 Chunk = 64 * 1024;
     r.bytes.reserve(static_cast<qsizetype>(std::min<qint64>(opened.size, limit) + 1));
     while (r.bytes.size() <= limit) {
-        const QByteArray chunk = file.read(std::min<qint64>(Chunk, limit + 1 - r.bytes.size()));
+        const QByteArray chunk = file.read(Chunk);
         if (file.error() != QFileDevice::NoError)
             return failed(ProgramFileRead::Result::CannotRead, file.errorString());
         if (chunk.isEmpty())

@@ -1,5 +1,7 @@
 #include "program_file_open.h"
 
+#include "device/system_error.h"
+
 #include <QDir>
 #include <fcntl.h>
 #include <io.h>
@@ -16,7 +18,7 @@ OpenedProgramFile openProgramFileNoWait(const QString &path) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        r.error = qt_error_string(static_cast<int>(GetLastError()));
+        r.error = systemErrorText(GetLastError());
         return r;
     }
     using Kind = OpenedProgramFile::Kind;
@@ -24,7 +26,7 @@ OpenedProgramFile openProgramFileNoWait(const QString &path) {
     case FILE_TYPE_DISK: {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(h, &info)) {
-            r.error = qt_error_string(static_cast<int>(GetLastError()));
+            r.error = systemErrorText(GetLastError());
             CloseHandle(h);
             return r;
         }
@@ -56,7 +58,7 @@ OpenedProgramFile openProgramFileNoWait(const QString &path) {
     if (fd < 0) {
         CloseHandle(h);
         r.opened = false;
-        r.error = qt_error_string(ERROR_TOO_MANY_OPEN_FILES);
+        r.error = systemErrorText(ERROR_TOO_MANY_OPEN_FILES);
         return r;
     }
     r.fd = fd;

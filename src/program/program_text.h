@@ -7,6 +7,8 @@ namespace kx {
 
 // The first line that can hold a step: the title and the heading come first.
 inline constexpr qsizetype FirstStepLine = 2;
+// The most steps a program holds: Save Step adds none beyond it.
+inline constexpr int MaxProgramSteps = 100;
 
 // 20 blanks, the words, 5 blanks.
 inline const QString ProgramTitleLine = QStringLiteral("                    Program Space     ");

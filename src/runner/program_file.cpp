@@ -2,32 +2,62 @@
 
 #include "program/line_reader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace kx {
+
+QString temporaryFolder() {
+    // QDir::tempPath() turns a TMPDIR that names no folder into "" (the file would then be
+    // made in "/"): the first of these that is a folder the program may write in is taken,
+    // else the first that is a folder at all.
+    QStringList candidates;
+    const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
+    if (!fromEnvironment.isEmpty())
+        candidates << fromEnvironment;
+    const QString system = QDir::tempPath();
+    if (!system.isEmpty())
+        candidates << system;
+#ifdef Q_OS_UNIX
+    candidates << QStringLiteral("/tmp") << QStringLiteral("/var/tmp");
+#endif
+    candidates << QDir::homePath();
+    for (const QString &folder : candidates) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isWritable())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    for (const QString &folder : candidates)
+        if (QFileInfo(folder).isDir())
+            return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return QDir::cleanPath(QDir::homePath());
+}
 
 ProgramFile::ProgramFile() = default;
 ProgramFile::~ProgramFile() = default; // the temporary file removes itself
 
 bool ProgramFile::save(const QString &text, QString *error) {
     m_saved = text;
-    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                              QStringLiteral("/kxcontrol-program-XXXXXX.txt"));
-    m_file->setAutoRemove(true);
-    if (!m_file->open()) {
-        *error = m_file->errorString();
+    const QString folder = temporaryFolder();
+    // The reason, and where: the operator can then look at that folder.
+    const auto failed = [&] {
+        *error = QCoreApplication::translate("ProgramFile", "%1 (in the temporary folder %2)")
+                     .arg(m_file->errorString(), QDir::toNativeSeparators(folder));
         m_file.reset();
         return false;
-    }
+    };
+    m_file =
+        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/kxcontrol-program-XXXXXX.txt"));
+    m_file->setAutoRemove(true);
+    if (!m_file->open())
+        return failed();
     const QByteArray bytes = fileOfProgramText(text);
     const bool written = m_file->write(bytes) == bytes.size() && m_file->flush();
-    if (!written) {
-        *error = m_file->errorString();
-        m_file.reset();
-        return false;
-    }
+    if (!written)
+        return failed();
     m_file->close();
     m_size = bytes.size();
     return true;

@@ -11,6 +11,11 @@ class QTemporaryFile;
 
 namespace kx {
 
+// The folder the temporary program file goes to: the system's temporary folder ($TMPDIR, else
+// /tmp), or, where that is no folder or cannot be written, the first of /tmp, /var/tmp and the
+// home folder that can.
+QString temporaryFolder();
+
 class ProgramFile {
 public:
     ProgramFile();
@@ -19,7 +24,7 @@ public:
     ProgramFile &operator=(const ProgramFile &) = delete;
 
     // Writes text to a new file that only this user can read. On failure returns false with
-    // the reason in error, and no file is left.
+    // the reason and the folder in error, and no file is left.
     bool save(const QString &text, QString *error);
     // The file's lines, the title and heading included. Should the file have become
     // unreadable, or should a read not give back as many bytes as were saved, the lines of the

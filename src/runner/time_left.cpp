@@ -40,6 +40,16 @@ TimeLeft timeLeft(const PassProgress &p, double sinceSent) {
     return left;
 }
 
+TimeLeft timeLeftOfStep(double before, double stepSeconds, double passSeconds, double sinceSent) {
+    TimeLeft left;
+    const double s = std::max(0.0, stepSeconds);
+    const double spent = std::clamp(sinceSent, 0.0, s);
+    left.done = std::max(0.0, before) + spent;
+    left.step = s - spent;
+    left.pass = std::max(0.0, passSeconds - left.done);
+    return left;
+}
+
 qint64 shownSeconds(double seconds) {
     if (!(seconds > 0))
         return 0;

@@ -34,6 +34,11 @@ struct PassProgress {
 // but whose reply has not come yet has no time left; beyond the pass, all of it is behind.
 TimeLeft timeLeft(const PassProgress &progress, double sinceSent);
 
+// The same from sums worked out once per pass, for a view redrawn every second: before is the
+// seconds of the steps ahead of the one in progress, stepSeconds its own, passSeconds the whole
+// pass's. Costs nothing that grows with the program.
+TimeLeft timeLeftOfStep(double before, double stepSeconds, double passSeconds, double sinceSent);
+
 // Whole seconds as an operator reads a countdown: 2.3 seconds left show as 3, nothing left as 0.
 qint64 shownSeconds(double seconds);
 

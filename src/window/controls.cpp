@@ -8,6 +8,8 @@
 #include "window/scroll_bar.h"
 #include "window/text_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,6 +33,9 @@
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+// Marks the client area, and the controls below it, for the screen reader's view of them.
+constexpr const char *ClientProperty = "kxClientArea";
+constexpr const char *OutOfViewProperty = "kxOutOfView";
 constexpr int ClientWidthTwips = 10875;
 constexpr int ClientHeightTwips = 7965;
 
@@ -65,10 +71,26 @@ void setBoxColours(QWidget *box, const QColor &base) {
     box->setPalette(pal);
 }
 
+// An option button's or check box's indicator is drawn in the base colour: on a dark desktop
+// an unchecked one is dark on dark and all but vanishes. A light indicator with a dark mark
+// reads on a light and a dark window alike; its caption keeps the desktop's colours.
+template <typename B> B *lightIndicator(B *button) {
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    button->setPalette(pal);
+    return button;
+}
+
+// A number box beside a scroll bar shows the bar's value; the bar alone sets it. The box takes
+// no typing, so it cannot show a number the commands would not send; it still takes the focus,
+// so that its value can be read and selected from the keyboard.
 QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                    int h) {
     auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
     setBoxColours(edit, QColor(255, 192, 192));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
 }
 
@@ -121,7 +143,8 @@ QFont windowFont() {
 // size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
 // The program box's font: fixed-width, so that the columns of the step lines line up, at the
 // window's size, and narrowed where a whole step line would not fit the box's width: the box
-// keeps its size, and a step's frequency and channels stay in view without scrolling.
+// keeps its size, and a step's frequency and channels stay in view without scrolling, also
+// beside the vertical scroll bar of a long program.
 QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (!QFontInfo(f).fixedPitch()) {
@@ -130,7 +153,9 @@ QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     }
     f.setPixelSize(windowFont.pixelSize());
     const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
-    const qreal room = box->width() - 2 * box->frameWidth() -
+    // Room beside the vertical scroll bar, which a program longer than the box brings in.
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    const qreal room = box->width() - 2 * box->frameWidth() - scrollBar -
                        2 * box->document()->documentMargin() - box->cursorWidth() - 1;
     const qreal needed = QFontMetricsF(f).horizontalAdvance(widest);
     if (needed > room && room > 0)
@@ -141,9 +166,59 @@ QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
 // A control below the client area takes neither the focus nor a key: the operator cannot see
 // it. Without focus it is out of the Tab order and Space cannot press it; its caption has no
 // mnemonic, so no Alt key reaches it either.
+// Hidden as well: a screen reader lists no hidden control, and no click reaches one. Its place,
+// its handler and click() stay as they are.
 template <typename W> W *outOfView(W *w) {
     w->setFocusPolicy(Qt::NoFocus);
+    w->hide();
+    w->setProperty(OutOfViewProperty, true);
     return w;
+}
+
+// The client area as a screen reader sees it: its children without those out of view. (Qt
+// lists hidden children too, only marked invisible, and a reader may still offer them.)
+class ClientAccessible : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(QWidget *client) : QAccessibleWidget(client, QAccessible::Client) {}
+    int childCount() const override { return static_cast<int>(shown().size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QWidget *> children = shown();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? static_cast<int>(shown().indexOf(qobject_cast<QWidget *>(child->object())))
+                     : -1;
+    }
+
+private:
+    QList<QWidget *> shown() const {
+        QList<QWidget *> children;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o);
+                w && !w->isWindow() && !w->property(OutOfViewProperty).toBool())
+                children << w;
+        return children;
+    }
+};
+
+QAccessibleInterface *clientAccessible(const QString &, QObject *object) {
+    auto *w = qobject_cast<QWidget *>(object);
+    if (w && w->property(ClientProperty).toBool())
+        return new ClientAccessible(w);
+    return nullptr;
+}
+
+// What a screen reader says for a control whose caption does not say it (a number box, a scroll
+// bar, a text box, a frame without a caption), and the label shown beside it, if any.
+void describe(QWidget *w, const QString &name, const QString &description = QString(),
+              QLabel *label = nullptr) {
+    w->setAccessibleName(name);
+    if (!description.isEmpty())
+        w->setAccessibleDescription(description);
+    if (label)
+        label->setBuddy(w);
 }
 
 } // namespace
@@ -154,6 +229,12 @@ void MainForm::buildControls() {
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    client->setProperty(ClientProperty, true);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(clientAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
     setCentralWidget(client);
 
@@ -188,7 +269,7 @@ void MainForm::buildControls() {
     stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
     stp->setToolTip(tr("Stop Program "));
     stp->setEnabled(false);
-    lp = place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255);
+    lp = lightIndicator(place(new QCheckBox(tr("Loop"), Frame3), "lp", 2280, 7320, 855, 255));
     lp->setToolTip(tr("Loop Current program"));
 
     eprom = frame(client, "eprom", QString(), 240, 120, 6855, 7695);
@@ -203,6 +284,8 @@ void MainForm::buildControls() {
         pwr[i] = place(new QRadioButton(pwrCaptions[i], Frame2), pwrNames[i], pwrLeft[i], 240,
                        pwrWidth[i], 255);
     pwr[0]->setChecked(true);
+    for (QRadioButton *b : pwr)
+        lightIndicator(b);
 
     Label2 = label(eprom, "Label2", tr("Duration in seconds"), 120, 1200, 1935, 255);
     // The display shows the value the bar starts at, the one every command sends.
@@ -215,6 +298,8 @@ void MainForm::buildControls() {
     dcw[1] =
         place(new QRadioButton(tr("Counter Clock Wise"), Frame1), "dcw1", 1440, 240, 2055, 255);
     dcw[0]->setChecked(true);
+    for (QRadioButton *b : dcw)
+        lightIndicator(b);
 
     Label5 = label(eprom, "Label5", tr("Target Frequency  1 - 40 Hz"), 120, 2760, 2415, 255);
     frqtxt = display(eprom, "frqtxt", QStringLiteral("20"), 2760, 2760, 1215, 285);
@@ -227,6 +312,7 @@ void MainForm::buildControls() {
                       3480, 1335, 255);
         MK[i]->setToolTip(tr("ON/OFF channel"));
         MK[i]->setChecked(true);
+        lightIndicator(MK[i]);
     }
 
     Label4 = label(eprom, "Label4", tr("Maxium run time"), 120, 4320, 1935, 255);
@@ -243,6 +329,14 @@ void MainForm::buildControls() {
         label(eprom, "Label7", tr("Alpha (8-13 cycles per second) - Awake"), 120, 5760, 3255, 375);
     Label9 = label(eprom, "Label9", tr("Delta (1/2 - 4 cycles per second) - Deep Sleep"), 3240,
                    5760, 3375, 375);
+    // The band labels overlap: the left ones reach 135 twips into the right ones, and those
+    // reach past the end of the separator lines. Their text keeps clear of both, wrapping
+    // sooner where it is long (German), while the labels keep their places.
+    const int lineEnd = 6360, gap = 90;
+    for (QLabel *left : {Label6, Label7})
+        left->setContentsMargins(0, 0, px(120 + 3255 - 3240 + gap), 0);
+    Label8->setContentsMargins(0, 0, px(3240 + 3255 - lineEnd), 0);
+    Label9->setContentsMargins(0, 0, px(3240 + 3375 - lineEnd), 0);
 
     dsp = textBox(eprom, "dsp", 120, 6720, 3855, 765);
     dsp->setToolTip(tr("Controller Status Window"));
@@ -255,6 +349,20 @@ void MainForm::buildControls() {
     Line6 = line(eprom, "Line6", 3960);
     Line4 = line(eprom, "Line4", 4800);
 
+    describe(eprom, tr("Settings"));
+    describe(Frame1, tr("Direction"), QString(), Label3);
+    describe(Frame2, tr("Power"), Frame2->title(), Label1);
+    describe(Frame3, tr("Program"));
+    describe(sectxt, tr("Duration in seconds"), tr("The duration the scroll bar beside it sets"));
+    describe(sec, tr("Duration in seconds"), tr("From 1 to 45 seconds"), Label2);
+    describe(frqtxt, tr("Target frequency in Hz"),
+             tr("The frequency the scroll bar beside it sets"));
+    describe(frq, tr("Target frequency in Hz"), tr("From 1 to 40 Hz"), Label5);
+    describe(mt, tr("Maximum run time"), tr("The run time the scroll bar beside it sets"));
+    describe(maxt, tr("Maximum run time in minutes"), tr("From 10 to 60 minutes"), Label4);
+    describe(prg, tr("Program"), prg->toolTip());
+    describe(dsp, tr("Controller status"), dsp->toolTip());
+
     // "Test Step" sits on the window, over the lower right corner of the settings frame.
     rn->raise();
 
@@ -266,6 +374,11 @@ void MainForm::buildControls() {
     stc->setObjectName(QStringLiteral("stc"));
     epg = pgc->addAction(tr("&End Program"));
     epg->setObjectName(QStringLiteral("epg"));
+    // The window's own items follow the three above, after a line.
+    pgc->addSeparator();
+    saveToFile = pgc->addAction(tr("Sa&ve"));
+    saveToFile->setObjectName(QStringLiteral("saveToFile"));
+    saveToFile->setStatusTip(tr("Save the program to the file it was opened from or saved to"));
     up1 = menuBar()->addMenu(tr("&Upload"));
     up1->setObjectName(QStringLiteral("up1"));
     ucf = up1->addAction(tr("&Upload current file"));
@@ -279,10 +392,14 @@ void MainForm::buildControls() {
                         Command6, prg,    stp,      lp};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The window opens with the focus where the order starts, as it is read: at the top left.
+    pwr[0]->setFocus(Qt::OtherFocusReason);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     kx::addKeys(*this);
-    m_recentFiles = new kx::RecentFiles(pgc, epg, otc, this);
+    for (QPushButton *b : {rn, Command5, Command7, Command11, Command6, stp})
+        kx::pressOnEnter(b);
+    m_recentFiles = new kx::RecentFiles(pgc, nullptr, otc, this);
     kx::addHelpMenu(*this);
 }

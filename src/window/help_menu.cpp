@@ -7,15 +7,22 @@
 
 #include <QAction>
 #include <QActionEvent>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace kx {
 
@@ -47,9 +54,18 @@ QList<KeyHelp> keysOf(MainForm &window) {
     for (QPushButton *button : {window.Command6, window.stp})
         if (!button->shortcut().isEmpty())
             keys.append({button->shortcut().toString(QKeySequence::NativeText), button->text()});
+    // The program box's own keys.
+    keys.append({QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText),
+                 HelpMenu::tr("undoes the last change of the program (also Clear)")});
+    keys.append({QKeySequence(QKeySequence::Redo).toString(QKeySequence::NativeText),
+                 HelpMenu::tr("does again what was undone")});
     keys.append({HelpMenu::tr("Tab, Shift+Tab"), HelpMenu::tr("the next or the previous control")});
     keys.append({HelpMenu::tr("Space"),
                  HelpMenu::tr("presses the button or ticks the box that has the focus")});
+    keys.append(
+        {HelpMenu::tr("Return, Enter"), HelpMenu::tr("presses the button that has the focus")});
+    keys.append({HelpMenu::tr("Left, Right, Home, End"),
+                 HelpMenu::tr("move the scroll bar that has the focus")});
     return keys;
 }
 
@@ -91,7 +107,7 @@ AboutFacts aboutFacts() {
 } // namespace
 
 QDialog *showHelpWindow(QWidget *parent, const QString &name, const QString &title,
-                        const QString &text) {
+                        const QString &text, const QStringList &commands) {
     auto *dialog = parent->findChild<QDialog *>(name, Qt::FindDirectChildrenOnly);
     if (!dialog) {
         // Not modal: a help window left open must not hold up a run or the device's replies.
@@ -103,14 +119,40 @@ QDialog *showHelpWindow(QWidget *parent, const QString &name, const QString &tit
         view->setObjectName(QStringLiteral("helpText"));
         view->setOpenLinks(false);
         view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Read-only text: selectable from the keyboard, but with no caret to suggest typing.
+        view->setCursorWidth(0);
         layout->addWidget(view);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+        buttons->setObjectName(QStringLiteral("helpButtons"));
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+        if (!commands.isEmpty()) {
+            QPushButton *copy =
+                buttons->addButton(HelpMenu::tr("&Copy commands"), QDialogButtonBox::ActionRole);
+            copy->setObjectName(QStringLiteral("copyCommands"));
+            const QString lines = commands.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            QObject::connect(copy, &QPushButton::clicked, dialog,
+                             [lines] { QGuiApplication::clipboard()->setText(lines); });
+        }
         layout->addWidget(buttons);
-        dialog->resize(720, 460);
     }
     dialog->setWindowTitle(title);
-    dialog->findChild<QTextBrowser *>(QStringLiteral("helpText"))->setHtml(text);
+    auto *view = dialog->findChild<QTextBrowser *>(QStringLiteral("helpText"));
+    view->setHtml(text);
+    // As large as the text: its widest line (a command is never wrapped) up to a limit, and
+    // as tall as the text at that width, up to what the screen has room for.
+    // Measured on a copy: the view lays its own document out at its present width.
+    const std::unique_ptr<QTextDocument> doc(view->document()->clone());
+    doc->setDefaultFont(view->font());
+    const QRect screen = parent->screen()->availableGeometry();
+    const int limit = std::max(320, std::min(800, screen.width() - 40));
+    doc->setTextWidth(limit);
+    const int width = std::min(limit, qCeil(doc->idealWidth()));
+    doc->setTextWidth(width);
+    const int frame = 2 * view->frameWidth() + 4;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    view->setMinimumSize(width + frame + scrollBar,
+                         std::min(qCeil(doc->size().height()) + frame, screen.height() * 2 / 3));
+    dialog->adjustSize();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -140,7 +182,8 @@ QMenu *addHelpMenu(MainForm &window) {
     access->setObjectName(QStringLiteral("helpAccess"));
     QObject::connect(access, &QAction::triggered, w, [w] {
         showHelpWindow(w, QStringLiteral("accessWindow"), HelpMenu::tr("Controller access"),
-                       controllerAccessText());
+                       controllerAccessText(installedUdevRule()),
+                       controllerAccessCommands(installedUdevRule()));
     });
 
     help->addSeparator();

@@ -3,10 +3,11 @@
 // working meanwhile; its text can be selected and copied.
 #pragma once
 
+#include <QStringList>
+
 class MainForm;
 class QDialog;
 class QMenu;
-class QString;
 class QWidget;
 
 namespace kx {
@@ -14,9 +15,10 @@ namespace kx {
 // Adds the menu at the end of the window's menu bar.
 QMenu *addHelpMenu(MainForm &window);
 
-// Shows text (rich text) in a window named name with the given title; a second call for an
-// open name brings that window forward with the new text.
+// Shows text (rich text) in a window named name with the given title, sized to the text; a
+// second call for an open name brings that window forward with the new text. With commands,
+// a button "Copy commands" puts them on the clipboard.
 QDialog *showHelpWindow(QWidget *parent, const QString &name, const QString &title,
-                        const QString &text);
+                        const QString &text, const QStringList &commands = {});
 
 } // namespace kx

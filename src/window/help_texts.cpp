@@ -3,6 +3,7 @@
 #include "program/program_text.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace kx {
 
@@ -74,20 +75,36 @@ QString programFilesText() {
                "whatever they hold."));
 }
 
-QStringList controllerAccessCommands() {
+QString installedUdevRule() {
+    for (const QString &path : {QStringLiteral("/usr/lib/udev/rules.d/70-kxcontrol.rules"),
+                                QStringLiteral("/lib/udev/rules.d/70-kxcontrol.rules"),
+                                QStringLiteral("/etc/udev/rules.d/70-kxcontrol.rules")})
+        if (QFileInfo::exists(path))
+            return path;
+    return QString();
+}
+
+QStringList controllerAccessCommands(const QString &installedRule) {
+    if (!installedRule.isEmpty())
+        return {Reload, Trigger};
     return {RuleCopy, Reload, Trigger};
 }
 
-QString controllerAccessText() {
+QString controllerAccessText(const QString &installedRule) {
+    const QString where =
+        installedRule.isEmpty()
+            ? paragraph(
+                  HelpTexts::tr("The kxcontrol package installs the rule as %1. From a "
+                                "source tree, install it as root, or with sudo:")
+                      .arg(code(QStringLiteral("/usr/lib/udev/rules.d/70-kxcontrol.rules")))) +
+                  verbatim({RuleCopy})
+            : paragraph(HelpTexts::tr("The rule is installed on this machine, as %1.")
+                            .arg(code(installedRule)));
     return paragraph(
                HelpTexts::tr("The kernel makes a hidraw node for the controller (/dev/hidraw0 or "
                              "another number) that only root may open, unless a udev rule lets the "
                              "person at the desk use it.")) +
-           paragraph(
-               HelpTexts::tr("The kxcontrol package installs the rule as %1. From a source tree, "
-                             "install it as root, or with sudo:")
-                   .arg(code(QStringLiteral("/usr/lib/udev/rules.d/70-kxcontrol.rules")))) +
-           verbatim({RuleCopy}) +
+           where +
            paragraph(HelpTexts::tr(
                "Then make udev read it and look at the hidraw nodes again, as root or "
                "with sudo:")) +

@@ -18,7 +18,12 @@ QString shortcutsText(const QList<KeyHelp> &keys);
 QString programFilesText();
 
 // How the person at the desk gets access to the controller, with the commands to type.
-QString controllerAccessText();
+// With installedRule (a path, installedUdevRule()) it names the rule where it is installed;
+// without, it tells how to install it from a source tree.
+QString controllerAccessText(const QString &installedRule);
+
+// Where the program's udev rule is installed on this machine; empty where it is not.
+QString installedUdevRule();
 
 struct AboutFacts {
     QString version;       // the program's
@@ -32,7 +37,7 @@ struct AboutFacts {
 QString aboutText(const AboutFacts &facts);
 
 // The command lines of controllerAccessText(), one a line, as the operator types them.
-QStringList controllerAccessCommands();
+QStringList controllerAccessCommands(const QString &installedRule);
 
 } // namespace kx
 

@@ -2,12 +2,41 @@
 
 #include "window/mainform.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 
 namespace kx {
+
+namespace {
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat())
+            return false;
+        auto *button = static_cast<QAbstractButton *>(watched);
+        if (button->isEnabled())
+            button->animateClick(); // drawn pressed for a moment, then clicked, as by Space
+        return true;
+    }
+};
+
+} // namespace
+
+void pressOnEnter(QAbstractButton *button) {
+    button->installEventFilter(new EnterPresses(button));
+}
 
 void itemsFollowMenu(QMenu *menu) {
     // A disabled menu cannot be opened, but the shortcut of an item inside it would still work:
@@ -23,7 +52,11 @@ void itemsFollowMenu(QMenu *menu) {
 
 void addKeys(MainForm &window) {
     window.otc->setShortcut(QKeySequence::Open);
-    window.stc->setShortcut(QKeySequence::Save);
+    // Ctrl+S saves to the program's file, Ctrl+Shift+S asks for one, as desktops have it.
+    window.saveToFile->setShortcut(QKeySequence::Save);
+    const QKeySequence saveAs(QKeySequence::SaveAs);
+    window.stc->setShortcut(saveAs.isEmpty() ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)
+                                             : saveAs);
     // Desktops without a key of their own for quitting (and Qt's offscreen platform) get the
     // one Linux desktops use.
     const QKeySequence quit(QKeySequence::Quit);

@@ -75,6 +75,7 @@ void MainForm::connectHandlers() {
             &MainForm::on_prg_undoneOrRedone);
     connect(otc, &QAction::triggered, this, &MainForm::on_otc_triggered);
     connect(stc, &QAction::triggered, this, &MainForm::on_stc_triggered);
+    connect(saveToFile, &QAction::triggered, this, &MainForm::on_saveToFile_triggered);
     connect(Command6, &QPushButton::clicked, this, &MainForm::on_Command6_clicked);
     connect(ucf, &QAction::triggered, this, &MainForm::on_ucf_triggered);
     connect(epg, &QAction::triggered, this, &MainForm::on_epg_triggered);

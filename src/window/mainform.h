@@ -132,6 +132,8 @@ public:
     QFrame *Line1, *Line2, *Line3, *Line4, *Line5, *Line6;
     QMenu *pgc, *up1;
     QAction *otc, *stc, *epg, *ucf;
+    // "Save" (after the Program menu's first three items): the program to its own file.
+    QAction *saveToFile;
 
 signals:
     // "End Program" has detached and asked the application to end.
@@ -172,9 +174,14 @@ private:
     // Open and Save (open_save.cpp)
     void on_otc_triggered();
     void on_stc_triggered();
+    void on_saveToFile_triggered();
     // Asks for a file and writes text to it as "Save a KX file" does; false when the dialog
-    // was cancelled or the file could not be written (the operator has been told).
+    // was cancelled, replacing the file chosen was refused, or the file could not be written
+    // (the operator has been told).
     bool saveProgram(const QString &text);
+    // Writes text to path as a program file, whole or not at all; on success path is the
+    // program's file. False when the operator cancelled or it failed (and was told).
+    bool writeProgram(const QString &path, const QString &text);
     // Reads path into the program box, or tells why it cannot and leaves the box as it was.
     bool loadProgramFile(const QString &path);
 

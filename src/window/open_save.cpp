@@ -1,5 +1,6 @@
 // Program files: "Open a KX file" loads a file into the program text, "Save a KX file" writes
-// the program text to a file. Files hold one byte per character, and the text followed by CR LF.
+// the program text to a file chosen in the dialog, "Save" to the file it came from or was saved
+// to last. Files hold one byte per character, and the text followed by CR LF.
 #include "program/latin1_check.h"
 #include "program/line_reader.h"
 #include "program/program_file_io.h"
@@ -46,7 +47,8 @@ QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::Accep
     dialog->setDefaultSuffix(QString());
     dialog->setAcceptMode(mode);
     dialog->setFileMode(QFileDialog::AnyFile);
-    // Saving over an existing file asks nothing.
+    // The window asks itself before it replaces a file (mayReplace), the same way whichever
+    // dialog the desktop gives.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The list of names that match what was typed is a window of its own: Return accepts the
@@ -58,6 +60,25 @@ QString askForFile(QFileDialog *dialog, const QString &title, QFileDialog::Accep
     if (!accepted)
         return QString();
     return dialog->selectedFiles().value(0);
+}
+
+// Asks whether the file chosen for saving, which exists, may be replaced. True to replace it.
+bool mayReplace(QWidget *parent, const QString &path) {
+    const QFileInfo file(path);
+    QMessageBox box(QMessageBox::Warning, MainForm::AppTitle,
+                    MainForm::tr("\"%1\" already exists in \"%2\".")
+                        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("replaceFile"));
+    box.setInformativeText(MainForm::tr("Replace it with the program?"));
+    QPushButton *replace = box.addButton(MainForm::tr("Replace"), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("replaceFileYes"));
+    QPushButton *keep = box.addButton(MainForm::tr("Cancel"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("replaceFileNo"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 void reportFailure(QWidget *parent, const QString &what, const QString &path,
@@ -152,11 +173,27 @@ void MainForm::on_stc_triggered() {
     saveProgram(kx::textOf(prg));
 }
 
+void MainForm::on_saveToFile_triggered() {
+    if (programCommandInProgress())
+        return; // the program box belongs to the run or upload
+    // To the file the program came from or went to last; the dialog only before there is one.
+    if (m_programFile.isEmpty())
+        saveProgram(kx::textOf(prg));
+    else
+        writeProgram(m_programFile, kx::textOf(prg));
+}
+
 bool MainForm::saveProgram(const QString &text) {
     const QString path = askForFile(CommonDialog1, tr("Save KX control Program"),
                                     QFileDialog::AcceptSave, m_recentFiles->folder());
     if (path.isEmpty())
         return false;
+    if (QFileInfo::exists(path) && !mayReplace(this, path))
+        return false; // the file stays as it was
+    return writeProgram(path, text);
+}
+
+bool MainForm::writeProgram(const QString &path, const QString &text) {
     QString written = text;
     const QList<kx::UnwritableCharacter> unwritable = kx::unwritableCharacters(text);
     if (!unwritable.isEmpty()) {

@@ -19,9 +19,10 @@ namespace kx {
 class RecentFiles : public QObject {
     Q_OBJECT
 public:
-    // Adds the submenu to program in front of before. Choosing an entry triggers open, the
-    // Program menu's "Open a KX file", which then takes the path from takeChosen(): so a
-    // recent file is opened exactly as Open opens one, and not at all while Open is disabled.
+    // Adds the submenu to program in front of before (at its end when before is null). Choosing an
+    // entry triggers open, the Program menu's "Open a KX file", which then takes the path from
+    // takeChosen(): so a recent file is opened exactly as Open opens one, and not at all while Open
+    // is disabled.
     RecentFiles(QMenu *program, QAction *before, QAction *open, QObject *parent = nullptr);
 
     QStringList files();

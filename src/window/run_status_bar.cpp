@@ -1,22 +1,58 @@
 #include "window/run_status_bar.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyle>
 #include <cmath>
 
 namespace kx {
+
+// The text at the bar's left, which changes once a second while a step is counted down. A
+// QLabel asks for a new layout whenever its text changes (its size follows the text), and the
+// status bar answers that by drawing itself whole; this one takes the room the bar gives it
+// and, when the text changes, draws only itself again.
+class RunStatusText : public QWidget {
+public:
+    explicit RunStatusText(QWidget *parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QString text() const { return m_text; }
+    void setText(const QString &text) {
+        m_text = text;
+        setAccessibleName(text);
+        update();
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const QRect r = contentsRect();
+        style()->drawItemText(&painter, r, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                              fontMetrics().elidedText(m_text, Qt::ElideRight, r.width()),
+                              foregroundRole());
+    }
+
+private:
+    QString m_text;
+};
 
 RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("runStatus"));
     // The window keeps its size: nothing to drag.
     setSizeGripEnabled(false);
-    m_text = new QLabel(this);
+    m_text = new RunStatusText(this);
     m_text->setObjectName(QStringLiteral("statusText"));
-    m_text->setTextFormat(Qt::PlainText);
     const int margin = fontMetrics().averageCharWidth();
     m_text->setContentsMargins(margin, 0, margin, 0);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setAccessibleName(tr("Progress of the run or upload"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(fontMetrics().averageCharWidth() * 20);

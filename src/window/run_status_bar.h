@@ -10,6 +10,8 @@ class QProgressBar;
 
 namespace kx {
 
+class RunStatusText;
+
 class RunStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ private:
     bool setText(const QString &text);
     bool setProgress(std::optional<double> fraction);
 
-    QLabel *m_text;
+    RunStatusText *m_text;
     QProgressBar *m_progress;
     QLabel *m_file;
 };

@@ -3,10 +3,35 @@
 #include "window/scroll_keys.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace kx {
 
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+void ScrollBar::focusInEvent(QFocusEvent *event) {
+    QScrollBar::focusInEvent(event);
+    update();
+}
+
+void ScrollBar::focusOutEvent(QFocusEvent *event) {
+    QScrollBar::focusOutEvent(event);
+    update();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    // A line in the highlight colour just inside the edge, the width of a device pixel's
+    // double, so that it shows at every scale and on a dark palette too.
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidthF(2.0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0));
+}
 
 void ScrollBar::keyPressEvent(QKeyEvent *event) {
     SliderAction action = SliderNoAction;

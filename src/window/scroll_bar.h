@@ -14,6 +14,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // With the focus, a focus frame around the bar: not every style draws one on a scroll bar
+    // (Fusion draws none), and a keyboard user must see where the arrow keys go.
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 } // namespace kx

@@ -4,7 +4,11 @@
 #include "window/mainform.h"
 #include "window/text_box.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace kx {
@@ -15,11 +19,21 @@ bool confirmSend(MainForm *window) {
         return true;
     QMessageBox box(QMessageBox::Warning, MainForm::AppTitle,
                     MainForm::tr("These lines of the program would be passed over or sent "
-                                 "with a value out of range:") +
-                        QStringLiteral("\n\n") + describeProblems(problems),
+                                 "with a value out of range:"),
                     QMessageBox::NoButton, window);
     box.setObjectName(QStringLiteral("sendCheck"));
     box.setTextFormat(Qt::PlainText); // the lines as they stand, whatever they hold
+    // The lines below, each on one line in a fixed-width face, so that their columns read as
+    // in the program box.
+    box.setInformativeText(describeProblems(problems));
+    if (auto *lines = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        lines->setWordWrap(false);
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (!QFontInfo(fixed).fixedPitch())
+            fixed = QFont(QStringLiteral("DejaVu Sans Mono"));
+        fixed.setPixelSize(window->prg->font().pixelSize());
+        lines->setFont(fixed);
+    }
     QPushButton *send = box.addButton(MainForm::tr("Send anyway"), QMessageBox::AcceptRole);
     send->setObjectName(QStringLiteral("sendAnyway"));
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);

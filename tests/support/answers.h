@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -18,6 +20,75 @@
 namespace kxtest {
 
 using Answer = std::function<void(QDialog *)>;
+
+// What answers a box or dialog marks it with, so that UnexpectedDialogs leaves it alone.
+inline void markAnswered(QWidget *dialog) {
+    dialog->setProperty("kxtestAnswered", true);
+}
+
+// The text a box or dialog shows: its title, text, informative text and buttons.
+inline QString describeDialog(QWidget *dialog) {
+    QString what = QStringLiteral("%1 \"%2\" (%3)")
+                       .arg(QString::fromLatin1(dialog->metaObject()->className()),
+                            dialog->objectName(), dialog->windowTitle());
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        what += QStringLiteral(": ") + box->text();
+        if (!box->informativeText().isEmpty())
+            what += QStringLiteral(" / ") + box->informativeText();
+        QStringList buttons;
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        what += QStringLiteral(" [") + buttons.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return what;
+}
+
+// Fails the running test the moment a modal box or dialog is shown that nothing in the test
+// answers (Answers, MessageBoxCatcher, ModalAnswerer), with what it shows, and closes it, so that
+// the test goes on to its own checks instead of waiting on the box until its time-out. A wait
+// on the window that is in progress (Rig::waitForCommandEnd) ends at once.
+class UnexpectedDialogs : public QObject {
+public:
+    UnexpectedDialogs() { qApp->installEventFilter(this); }
+    ~UnexpectedDialogs() override { qApp->removeEventFilter(this); }
+    UnexpectedDialogs(const UnexpectedDialogs &) = delete;
+    UnexpectedDialogs &operator=(const UnexpectedDialogs &) = delete;
+
+    // What was shown unanswered, in order.
+    QStringList seen;
+    // Quit when an unexpected box is seen.
+    QEventLoop *waiting = nullptr;
+    // ModalAnswerers alive: the next modal window is theirs.
+    static int &answerers() {
+        static int n = 0;
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || !w->isModal() || !qobject_cast<QDialog *>(w))
+            return false;
+        // Looked at once every event filter has seen the box and the answers are queued.
+        QPointer<QWidget> shown(w);
+        QTimer::singleShot(0, this, [this, shown] {
+            if (!shown || !shown->isVisible() || shown->property("kxtestAnswered").toBool() ||
+                answerers() > 0)
+                return;
+            const QString what = describeDialog(shown);
+            seen << what;
+            markAnswered(shown);
+            qobject_cast<QDialog *>(shown.data())->reject();
+            if (waiting)
+                waiting->quit();
+            QTest::qFail(qPrintable(QStringLiteral("unexpected modal window: ") + what), __FILE__,
+                         __LINE__);
+        });
+        return false;
+    }
+};
 
 class Answers : public QObject {
 public:
@@ -71,6 +142,7 @@ protected:
                 return false;
             answer = [](QDialog *d) { d->reject(); };
         }
+        markAnswered(dialog);
         QTimer::singleShot(0, dialog, [answer, dialog] { answer(dialog); });
         return false;
     }
@@ -121,13 +193,14 @@ inline Answer chooseFile(const QString &path) {
 // Triggers Open or Save and answers the file dialog with path, as the operator types it. When
 // the dialog does not take the name (a folder: it shows that folder instead) it is cancelled.
 // Message boxes that follow are left to a BoxCloser. Open asks first whether to save a program
-// that differs from its file: that is answered with Discard. Returns whether the dialog took
-// the name.
+// that differs from its file: that is answered with Discard; Save asks whether to replace a
+// file that exists: that is answered with Replace. Returns whether the dialog took the name.
 inline bool chooseFileFor(QAction *action, const QString &path) {
     bool took = false;
     QObject scope; // ends the connections below with this call
     Answers answers(false);
     answers.on(QStringLiteral("unsavedProgram"), press(QStringLiteral("discardProgram")));
+    answers.on(QStringLiteral("replaceFile"), press(QStringLiteral("replaceFileYes")));
     answers.on(QStringLiteral("CommonDialog1"), [&](QDialog *fd) {
         auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);

@@ -3,6 +3,7 @@
 
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
+#include "support/answers.h"
 #include "window/mainform.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ inline QString hexOf(const QByteArray &b) {
 }
 
 struct Rig {
+    // First, so that it outlives the window and every box it shows.
+    UnexpectedDialogs unexpected;
     kx::EmulatedTransport *transport = nullptr; // owned by the HID access library
     std::unique_ptr<MainForm> form;
     QString device; // path of the controller, empty when none was plugged
@@ -61,12 +64,23 @@ struct Rig {
         return f.isEmpty() ? QByteArray() : f.last();
     }
     // Waits, in the test's own event loop, until the window's run or upload is over; false when
-    // it is not over within timeoutMs.
-    bool waitForCommandEnd(int timeoutMs = 60000) const {
+    // it is not over within timeoutMs, or at once when a box nobody answers is shown meanwhile.
+    bool waitForCommandEnd(int timeoutMs = 60000) {
         if (!form->programCommandInProgress())
             return true;
-        QSignalSpy finished(&form->programEngine(), &kx::ProgramEngine::finished);
-        return finished.wait(timeoutMs);
+        const qsizetype unexpectedBefore = unexpected.seen.size();
+        bool ended = false;
+        QEventLoop loop;
+        QObject::connect(&form->programEngine(), &kx::ProgramEngine::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        unexpected.waiting = &loop;
+        if (unexpected.seen.size() == unexpectedBefore)
+            loop.exec();
+        unexpected.waiting = nullptr;
+        return ended;
     }
 
     // An input report from the controller, as if it had answered.
@@ -96,6 +110,7 @@ public:
         m_seen << box;
         texts << box->text();
         shownAtMs << m_clock.elapsed();
+        markAnswered(box);
         QPointer<QMessageBox> shown(box);
         QTimer::singleShot(0, box, [shown] {
             if (!shown)
@@ -121,22 +136,32 @@ class ModalAnswerer : public QObject {
 public:
     explicit ModalAnswerer(std::function<void(QWidget *)> handle, int timeoutMs = 10000)
         : m_handle(std::move(handle)) {
+        ++UnexpectedDialogs::answerers();
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this, timeoutMs] {
             m_waited += 20;
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 m_timer.stop();
+                disarm();
                 m_answered = true;
                 m_handle(modal);
             } else if (m_waited > timeoutMs) {
                 m_timer.stop();
+                disarm();
             }
         });
         m_timer.start();
     }
+    ~ModalAnswerer() override { disarm(); }
     bool answered() const { return m_answered; }
 
 private:
+    void disarm() {
+        if (m_armed)
+            --UnexpectedDialogs::answerers();
+        m_armed = false;
+    }
+    bool m_armed = true;
     std::function<void(QWidget *)> m_handle;
     QTimer m_timer;
     int m_waited = 0;

@@ -95,7 +95,7 @@ expect_reports() {
 has() { [[ $1 == *"$2"* ]] || fail "$3: '$2' not in: $1"; }
 
 # A program file as the window saves it: CR LF line ends, the title and heading lines, two
-# steps, and a line that is no step (skipped, and named on standard error).
+# steps, and a line that is no step (listed by the check before sending: sent with --force).
 program=$scratch/two-steps.kxc
 printf '%s\r\n' "                    Program Space     " \
     "Step : Power : Time : Dir : FRQ : Mask" \
@@ -134,8 +134,10 @@ expect_reports "test-step, test-step, set-runtime" \
 unplug
 
 plug || exit 1
-kx 0 "run of a two-step file" run "$program"
-has "$err" "$program:4: not a step line" "run"
+kx 8 "run of a file with a line that is no step" run "$program"
+has "$err" "Line 4 (too few fields, passed over): a note" "run refused"
+[[ -z $(reports) ]] || fail "a refused run sent reports"
+kx 0 "run of a two-step file, --force" run "$program" --force
 has "$err" "step 2 of 2 done" "run"
 has "$err" "run done: 2 steps" "run"
 [[ -z $out ]] || fail "run wrote data to standard output"
@@ -143,15 +145,16 @@ expect_reports "run" "03 01 0A 00 64 14 1F 00"$'\n'"03 04 2D 01 64 01 09 00"
 unplug
 
 plug || exit 1
-kx 0 "upload of a two-step file" upload "$program"
+kx 0 "upload of a two-step file" upload "$program" --force
 has "$err" "step 2 of 2 stored" "upload"
 has "$err" "uploaded 2 steps" "upload"
 expect_reports "upload: Set Up, then the steps, the last one marked" \
     "05 00 00 00 00 00 00 00"$'\n'"01 01 0A 00 64 14 1F 00"$'\n'"01 04 2D 01 64 01 09 09"
 
 # monitor beside another kxctl: both have the node open; the monitor prints the reply and
-# ends with status 0 on SIGINT, sent to kxctl itself.
-"$kxctl" monitor >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
+# ends with status 0 on SIGINT, sent to kxctl itself. A script's background job starts with
+# SIGINT ignored, which kxctl leaves as it is; env gives SIGINT its default action first.
+env --default-signal=INT "$kxctl" monitor >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
 monitor=$!
 for _ in $(seq 100); do
     grep -q "monitoring" "$scratch/monitor.err" && break
@@ -201,7 +204,7 @@ unplug
 
 # --- unplugged mid-run --------------------------------------------------------------------
 plug --unplug-after 1 || exit 1
-kx 6 "run, the controller unplugged after the first step" run "$program"
+kx 6 "run, the controller unplugged after the first step" run "$program" --force
 has "$err" "unplugged" "run cut by the unplug"
 wait "$sim_pid" 2>/dev/null
 sim_pid=
@@ -212,7 +215,7 @@ for cmd in "test-step" "set-runtime 25"; do
     plug --unplug-after 1 || exit 1
     # shellcheck disable=SC2086 # the command and its argument
     kx 6 "$cmd, the controller unplugged before its reply" $cmd
-    has "$err" "the controller was unplugged" "$cmd cut by the unplug"
+    has "$err" "The controller was unplugged." "$cmd cut by the unplug"
     wait "$sim_pid" 2>/dev/null
     sim_pid=
 done
@@ -222,7 +225,7 @@ done
 # answers nothing. Step 2 (45 s on a clock scaled by 0.01) is over after 450 ms, not at once.
 plug --time-scale 0.01 --repeat-reply 1 || exit 1
 t0=$(date +%s%N)
-kx 0 "run, the reply to step 1 sent twice" run "$program"
+kx 0 "run, the reply to step 1 sent twice" run "$program" --force
 run_ms=$((($(date +%s%N) - t0) / 1000000))
 has "$err" "run done: 2 steps" "run with a late reply"
 expect_reports "run with a late reply" "03 01 0A 00 64 14 1F 00"$'\n'"03 04 2D 01 64 01 09 00"

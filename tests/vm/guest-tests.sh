@@ -1,14 +1,30 @@
 #!/bin/bash
-# The USB checks, run inside the test virtual machine as root:
-#   guest-tests.sh TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM KXCONTROL PROBE_PLUGIN_DIR WM_DELETE KXCTL
+# The USB checks, run inside the test virtual machine as root, one part in each machine so that
+# the parts run side by side where there are cores and each has its own time limit:
+#   guest-tests.sh transport TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM
+#   guest-tests.sh usb-gadget TEST_HIDAPI_TRANSPORT KX_DEVICE_SIM
+#   guest-tests.sh window SESSION KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR WM_DELETE
+#   guest-tests.sh cli KXCTL KX_DEVICE_SIM
 # Each step prints one line with its result and time; the status is the number of failed steps.
 set -u
-transport_test=$1
-sim=$2
-kxcontrol=$3
-plugins=$4
-wm_delete=$5
+part=${1:?usage: guest-tests.sh PART ARGS...}
+shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+case $part in
+transport | usb-gadget)
+    transport_test=${1:?} sim=${2:?}
+    ;;
+window)
+    session=${1:?} kxcontrol=${2:?} sim=${3:?} plugins=${4:?} wm_delete=${5:?}
+    ;;
+cli)
+    kxctl=${1:?} sim=${2:?}
+    ;;
+*)
+    echo "guest-tests.sh: no part $part" >&2
+    exit 2
+    ;;
+esac
 
 export KX_REQUIRE_UHID=1
 export QT_QPA_PLATFORM=offscreen
@@ -18,11 +34,13 @@ scratch=$(mktemp -d)
 chmod 755 "$scratch"
 # The build may sit in a folder that only root can enter (a clone made under mktemp -d): the
 # unprivileged runs use copies in the guest's own scratch folder.
-mkdir "$scratch/bin"
-cp "$transport_test" "$sim" "$scratch/bin/"
-chmod 755 "$scratch/bin" "$scratch/bin/"*
-nobody_transport_test=$scratch/bin/$(basename "$transport_test")
-nobody_sim=$scratch/bin/$(basename "$sim")
+if [[ $part == transport ]]; then
+    mkdir "$scratch/bin"
+    cp "$transport_test" "$sim" "$scratch/bin/"
+    chmod 755 "$scratch/bin" "$scratch/bin/"*
+    nobody_transport_test=$scratch/bin/$(basename "$transport_test")
+    nobody_sim=$scratch/bin/$(basename "$sim")
+fi
 
 as_nobody() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
@@ -76,9 +94,6 @@ transport_test_as_nobody() {
     [[ $rc -eq 0 && $out == *"PASS   : TestHidapiTransport::inaccessibleNodeIsDiagnosedNotAnnounced()"* ]]
 }
 
-step "kx-device-sim without access to /dev/uhid" sim_refuses_without_access
-step "transport tests (root)" transport_tests_as_root
-step "inaccessible node (nobody)" transport_test_as_nobody
 # The same tests on a real USB device: a gadget on dummy_hcd, seen by the USB HID driver.
 usb_gadget_ready() {
     # Two controllers, for the tests that plug two devices at once.
@@ -92,10 +107,23 @@ transport_tests_on_usb_gadget() {
     KX_SIM_EXTRA_ARGS=--usb-gadget "$transport_test" -maxwarnings 0
 }
 
-step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
-step "kxcontrol on the simulated controller" "$here/guest-gui.sh" "$kxcontrol" "$sim" "$plugins" \
-    "$wm_delete"
-step "kxctl on the simulated controller" "$here/guest-cli.sh" "${!#}" "$sim" # last argument: kxctl
+case $part in
+transport)
+    step "kx-device-sim without access to /dev/uhid" sim_refuses_without_access
+    step "transport tests (root)" transport_tests_as_root
+    step "inaccessible node (nobody)" transport_test_as_nobody
+    ;;
+usb-gadget)
+    step "transport tests on a USB gadget (root)" transport_tests_on_usb_gadget
+    ;;
+window)
+    step "kxcontrol on the simulated controller: $session" "$here/guest-gui.sh" "$session" \
+        "$kxcontrol" "$sim" "$plugins" "$wm_delete"
+    ;;
+cli)
+    step "kxctl on the simulated controller" "$here/guest-cli.sh" "$kxctl" "$sim"
+    ;;
+esac
 
 rm -rf "$scratch"
 exit "$failed"

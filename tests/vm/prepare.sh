@@ -12,6 +12,9 @@ cache=${1:?usage: prepare.sh CACHE_DIR}
 PATH=$PATH:/sbin:/usr/sbin
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
+# The vm tests start side by side: one makes the machine, the others wait for it and use it.
+exec 8>"$cache/lock"
+flock 8
 
 # What is made depends on this script; a changed script makes it anew.
 stamp=$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1)
