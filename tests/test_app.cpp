@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -41,7 +43,13 @@ Answer runProgram(const QStringList &arguments, const QStringList &environment =
     QProcess process;
     QProcessEnvironment env;
     const QTemporaryDir home; // also the runtime folder, which Qt wants private
+#ifdef Q_OS_WIN
+    // A Windows program needs the system folder, and PATH for its DLLs.
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("SystemRoot")})
+        env.insert(name, QProcessEnvironment::systemEnvironment().value(name));
+#else
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     for (const QString &pair : environment)
@@ -75,7 +83,7 @@ QString xdotool(const QStringList &arguments) {
 
 // Waits until a window whose title matches the pattern is there (its id) or until the program
 // has ended (empty); gives up after limitMs.
-QString windowOf(QProcess &program, const QString &title, int limitMs = 30000) {
+[[maybe_unused]] QString windowOf(QProcess &program, const QString &title, int limitMs = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (program.state() == QProcess::Running && clock.elapsed() < limitMs) {
@@ -89,7 +97,7 @@ QString windowOf(QProcess &program, const QString &title, int limitMs = 30000) {
     return QString();
 }
 
-QString endOf(QProcess &program) {
+[[maybe_unused]] QString endOf(QProcess &program) {
     if (program.state() == QProcess::Running)
         return QStringLiteral("still running");
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
@@ -274,8 +282,14 @@ void AppTest::programAnswers() {
     QVERIFY2(answer.finished, "the program did not end: it opened its window");
     QCOMPARE(answer.exitCode, exitCode);
     // Starts with the given line; the version is the whole output.
-    const QString shownOut = QString::fromLocal8Bit(answer.out);
-    const QString shownErr = QString::fromLocal8Bit(answer.err);
+    QString shownOut = QString::fromLocal8Bit(answer.out);
+    QString shownErr = QString::fromLocal8Bit(answer.err);
+#ifdef Q_OS_WIN
+    // Windows' ways: the program is named with its .exe, its lines end in CR LF.
+    for (QString *shown : {&shownOut, &shownErr})
+        shown->replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("kxcontrol.exe"), QStringLiteral("kxcontrol"));
+#endif
     if (out.startsWith(QStringLiteral("kxcontrol ")))
         QCOMPARE(shownOut, out);
     else
@@ -400,6 +414,9 @@ void AppTest::iconIsDrawnWhenFirstAskedFor() {
 }
 
 void AppTest::saveUnderAFileSizeLimit() {
+#ifdef Q_OS_WIN
+    QSKIP("a file size limit (ulimit -f, RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#else
     // kxcontrol itself, under a limit of 1 KB on the size of the files it writes, with the
     // signal that such a write raises at its default (to end the process), as a login shell
     // gives it after `ulimit -f 1`. It opens a program of 106 steps (5 KB) and saves it back
@@ -490,6 +507,7 @@ void AppTest::saveUnderAFileSizeLimit() {
     // Nothing was left beside it: the unfinished new file went.
     QCOMPARE(QDir(home.path()).entryList({QStringLiteral("long.kxc*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("long.kxc")});
+#endif
 }
 
 void AppTest::commandLineFileOpensAtStart_data() {
@@ -497,7 +515,11 @@ void AppTest::commandLineFileOpensAtStart_data() {
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("why"); // in Open's message about the file
     QTest::newRow("good") << "p.kxc" << true << QString();
+#ifdef Q_OS_WIN
+    QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("File not found");
+#else
     QTest::newRow("missing") << "none.kxc" << false << QStringLiteral("No such file");
+#endif
     QTest::newRow("too large") << "big.kxc" << false
                                << QStringLiteral(
                                       "a program file can hold at most 16,777,216 bytes");
@@ -546,10 +568,10 @@ void AppTest::commandLineFileOpensAtStart() {
             QCOMPARE(answers.texts.size(), 1);
             // Open's own message: what it could not do, the file, and why.
             const QString &text = answers.texts.first();
-            QVERIFY2(
-                text.startsWith(QStringLiteral("Cannot open \"%1\":\n").arg(dir.filePath(name))) &&
-                    text.contains(why),
-                qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("Cannot open \"%1\":\n")
+                                         .arg(QDir::toNativeSeparators(dir.filePath(name)))) &&
+                         text.contains(why),
+                     qPrintable(text));
         }
     }
     HidLink::installTransport(nullptr);

@@ -22,10 +22,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -35,6 +37,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 using namespace kx::cli;
 using kxtest::hexOf;
@@ -457,18 +462,22 @@ void TestCli::choosingTheController_data() {
     QTest::newRow("none") << ""
                           << "" << int(ExitNoController) << -1
                           << "kxctl: no controller is attached (USB 04d8:fef3)";
+#ifdef Q_OS_WIN
+    const QString refusedText = QStringLiteral(", but Windows refused to open it");
+#else
+    const QString refusedText = QStringLiteral(", but this user is not allowed to open it");
+#endif
     QTest::newRow("refused") << "r"
-                             << "" << int(ExitNoAccess) << -1
-                             << "emu://1, but this user is not allowed to open it";
+                             << "" << int(ExitNoAccess) << -1 << "emu://1" + refusedText;
     QTest::newRow("refused, then usable") << "ru"
                                           << "" << 0 << 1 << "step sent to emu://2";
     QTest::newRow("two: the first") << "uu"
                                     << "" << 0 << 0 << "step sent to emu://1";
     QTest::newRow("two: the second named") << "uu"
                                            << "emu://2" << 0 << 1 << "step sent to emu://2";
-    QTest::newRow("named refused") << "ur"
-                                   << "emu://2" << int(ExitNoAccess) << -1
-                                   << "emu://2, but this user is not allowed to open it";
+    QTest::newRow("named refused")
+        << "ur"
+        << "emu://2" << int(ExitNoAccess) << -1 << "emu://2" + refusedText;
     QTest::newRow("named unknown") << "u"
                                    << "/dev/hidraw9" << int(ExitNoController) << -1
                                    << "/dev/hidraw9 is not an attached controller";
@@ -702,9 +711,16 @@ void TestCli::failedWriteExitsWithTheReason_data() {
     QTest::newRow("run, second step") << QStringList{"run"} << 2 << EIO
                                       << "kxctl: The report could not be sent to the "
                                          "controller: Input/output error.\n";
+#ifdef Q_OS_WIN
+    // Windows' C runtime has no words for the POSIX numbers past its own (ETIMEDOUT among them).
+    QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << EACCES
+                                    << "kxctl: The report could not be sent to the "
+                                       "controller: Permission denied.\n";
+#else
     QTest::newRow("upload, Set Up") << QStringList{"upload"} << 1 << ETIMEDOUT
                                     << "kxctl: The report could not be sent to the "
                                        "controller: Connection timed out.\n";
+#endif
 }
 
 void TestCli::failedWriteExitsWithTheReason() {
@@ -905,8 +921,14 @@ void TestCli::fileErrors_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     for (const char *command : {"run", "upload"}) {
+#ifdef Q_OS_WIN
+        // The system's own words for ERROR_FILE_NOT_FOUND.
+        QTest::addRow("%s missing", command) << command << "missing"
+                                             << "File not found";
+#else
         QTest::addRow("%s missing", command) << command << "missing"
                                              << "No such file or directory";
+#endif
         QTest::addRow("%s folder", command)
             << command << "folder"
             << "It is a folder, not a regular file; only a regular file can be opened as a "
@@ -926,8 +948,12 @@ void TestCli::fileErrors() {
         path = dir.filePath(QStringLiteral("folder.kxc"));
         QVERIFY(QDir().mkdir(path));
     } else if (kind == QLatin1String("unreadable")) {
+#ifdef Q_OS_WIN
+        QSKIP("a file's owner cannot be kept from reading it through QFile's permissions");
+#else
         if (geteuid() == 0)
             QSKIP("root reads every file");
+#endif
         path = dir.filePath(QStringLiteral("locked.kxc"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1057,6 +1083,10 @@ void TestCli::signalsCaughtBeforeTheirEventStopTheSending() {
     // SIGINT and SIGTERM are caught by the handler as the awaited reply is taken: the engine
     // goes on from the event loop before the signal pipe's event is handled. The send path
     // sees them all the same: nothing more goes out, and the command ends at once.
+#ifdef Q_OS_WIN
+    QSKIP("raise() of SIGINT and SIGTERM is the C runtime's on Windows, past the console's "
+          "Ctrl+C handler the watch has there (compare-kxctl sends kxctl.exe a real Ctrl+C)");
+#endif
     QFETCH(QString, command);
     QFETCH(int, reply);
     QFETCH(QStringList, reports);
@@ -1084,6 +1114,7 @@ void TestCli::signalsCaughtBeforeTheirEventStopTheSending() {
     QVERIFY2(!cli.stdErr().contains(QLatin1String("step 2 of 2")), qPrintable(cli.stdErr()));
 }
 
+#ifndef Q_OS_WIN
 namespace {
 volatile sig_atomic_t ownHandlerCalls = 0;
 extern "C" void ownHandler(int) {
@@ -1091,7 +1122,13 @@ extern "C" void ownHandler(int) {
 }
 } // namespace
 
+#endif
+
 void TestCli::signalWatchGivesBackWhatWasThere() {
+#ifdef Q_OS_WIN
+    QSKIP("signal actions (sigaction, SIG_IGN) are POSIX's; the Windows watch is the console's "
+          "Ctrl+C handler");
+#else
     // SIGINT ignored, SIGTERM with a handler of its own: the watch leaves the ignored one alone,
     // takes the other, and gives it back as it was.
     struct sigaction ignore = {}, own = {}, savedInt = {}, savedTerm = {}, now = {};
@@ -1123,6 +1160,7 @@ void TestCli::signalWatchGivesBackWhatWasThere() {
     QCOMPARE(int(ownHandlerCalls), 1);
     ::sigaction(SIGINT, &savedInt, nullptr);
     ::sigaction(SIGTERM, &savedTerm, nullptr);
+#endif
 }
 
 void TestCli::firstInterruptLeavesAnUploadGoing() {
@@ -1330,6 +1368,8 @@ void TestCli::monitorPrintsAFlood() {
     // waiting for a reader (64): every one is printed, in order.
     Cli cli;
     const QString device = cli.transport->plug();
+    // Injected once monitor listens: a report that came before would not be its to print.
+    QVERIFY(cli.start({"monitor"}));
     constexpr int Count = 5000;
     for (int i = 0; i < Count; ++i) {
         QByteArray data(8, '\0');
@@ -1344,7 +1384,7 @@ void TestCli::monitorPrintsAFlood() {
             QMetaObject::invokeMethod(
                 cli.transport, [&] { cli.tool->interrupt(SIGINT); }, Qt::QueuedConnection);
     });
-    QCOMPARE(cli.run({"monitor"}, 30000), int(ExitDone));
+    QCOMPARE(cli.finish(30000), int(ExitDone));
     const QStringList lines = cli.stdOut().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), Count);
     for (int i = 0; i < Count; i += 997)
@@ -1432,6 +1472,15 @@ void TestCli::windowAndToolSendTheSameReports() {
 namespace {
 
 // The real kxctl as a child process, its standard error read line by line.
+// A console program's text: on Windows its lines end in CR LF.
+QString fromProcess(const QByteArray &bytes) {
+    QString text = QString::fromUtf8(bytes);
+#ifdef Q_OS_WIN
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    return text;
+}
+
 class Kxctl {
 public:
     explicit Kxctl(const QStringList &args, QProcessEnvironment env = {}) {
@@ -1452,7 +1501,7 @@ public:
         QElapsedTimer t;
         t.start();
         for (;;) {
-            err += QString::fromUtf8(proc.readAllStandardError());
+            err += fromProcess(proc.readAllStandardError());
             if (err.contains(text))
                 return true;
             if (t.elapsed() > ms || proc.state() == QProcess::NotRunning)
@@ -1462,15 +1511,19 @@ public:
     }
     // Only to the child: a process id of 0 (no child running) would name the whole group.
     void signal(int s) const {
+#ifdef Q_OS_WIN
+        Q_UNUSED(s);
+#else
         if (proc.processId() > 0)
             ::kill(static_cast<pid_t>(proc.processId()), s);
+#endif
     }
     // The exit status, or -1 when it has not ended within ms.
     int finish(int ms = 10000) {
         if (!proc.waitForFinished(ms))
             return -1;
-        err += QString::fromUtf8(proc.readAllStandardError());
-        out += QString::fromUtf8(proc.readAllStandardOutput());
+        err += fromProcess(proc.readAllStandardError());
+        out += fromProcess(proc.readAllStandardOutput());
         return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
     }
     QProcess proc;
@@ -1482,7 +1535,13 @@ public:
 void TestCli::realProcessNeedsNoDisplayAndNoGui() {
     // No display, no platform plugin named: a Qt GUI program could not start like this.
     QProcessEnvironment env;
+#ifdef Q_OS_WIN
+    // A Windows program needs the system folder, and PATH for its DLLs.
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("SystemRoot")})
+        env.insert(name, QProcessEnvironment::systemEnvironment().value(name));
+#else
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
     Kxctl kxctl({"--simulate", "test-step", "--time", "1"}, env);
     QCOMPARE(kxctl.finish(), 0);
     QCOMPARE(kxctl.err, QStringLiteral("kxctl: simulated controller (--simulate): nothing reaches "
@@ -1507,10 +1566,15 @@ void TestCli::realProcessStopsOnASignal_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+#ifdef SIGHUP
     QTest::newRow("SIGHUP, as SIGTERM") << SIGHUP;
+#endif
 }
 
 void TestCli::realProcessStopsOnASignal() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals to send to another process; Ctrl+C comes through the console");
+#endif
     QFETCH(int, signal);
     // Steps of 1 s on the simulated controller, in real time.
     ProgramFileOnDisk file(
@@ -1536,10 +1600,15 @@ void TestCli::realProcessEndsAtOnceOnASecondSignal_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGTERM") << SIGTERM;
+#ifdef SIGHUP
     QTest::newRow("SIGHUP, as SIGTERM") << SIGHUP;
+#endif
 }
 
 void TestCli::realProcessEndsAtOnceOnASecondSignal() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals to send to another process; Ctrl+C comes through the console");
+#endif
     QFETCH(int, signal);
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 5 : 0 : 20 : 1111"),
@@ -1562,6 +1631,7 @@ void TestCli::realProcessEndsAtOnceOnASecondSignal() {
 
 namespace {
 
+#ifndef Q_OS_WIN
 // The segments drawn in place on a terminal: what follows each "\r\x1b[K" up to the next
 // carriage return or line end, the messages ("kxctl: ...") left out.
 QStringList drawnSegments(const QString &shown) {
@@ -1634,10 +1704,14 @@ Spawned runWithStandardOutput(int fd, const QStringList &args) {
     result.err = QString::fromUtf8(err);
     return result;
 }
+#endif
 
 } // namespace
 
 void TestCli::realProcessFollowsItsTerminal() {
+#ifdef Q_OS_WIN
+    QSKIP("a pseudo-terminal and its size signal (forkpty, SIGWINCH) are POSIX's");
+#else
     // A pseudo-terminal of 40 columns, widened to 100 while the first step runs.
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 3 : 0 : 20 : 1111"),
@@ -1703,6 +1777,7 @@ void TestCli::realProcessFollowsItsTerminal() {
     const QString all = QString::fromUtf8(shown);
     QVERIFY(all.contains(QLatin1String("\r\x1b[Kkxctl: run done: 2 steps")));
     QVERIFY(!all.contains(QLatin1String("step 1 of 2 sent")));
+#endif
 }
 
 void TestCli::realProcessReadsOnlyWhatTheWindowOpens_data() {
@@ -1731,9 +1806,18 @@ void TestCli::realProcessReadsOnlyWhatTheWindowOpens() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     QString path = kind;
+#ifdef Q_OS_WIN
+    // Windows' null device in the place of /dev/zero; its named pipes are test_file_limits'.
+    if (kind == QLatin1String("fifo"))
+        QSKIP("a FIFO in the file system is POSIX's");
+    if (kind == QLatin1String("/dev/zero"))
+        path = QStringLiteral("NUL");
+#endif
     if (kind == QLatin1String("fifo")) {
         path = dir.filePath(QStringLiteral("program.kxc"));
+#ifndef Q_OS_WIN
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     } else if (kind == QLatin1String("big")) {
         path = dir.filePath(QStringLiteral("big.kxc"));
         QFile f(path);
@@ -1778,6 +1862,9 @@ void TestCli::realProcessChecksStandardOutput_data() {
 }
 
 void TestCli::realProcessChecksStandardOutput() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no full device (/dev/full) to write standard output to");
+#else
     QFETCH(QStringList, args);
     QProcess kxctl;
     kxctl.setStandardOutputFile(QStringLiteral("/dev/full"));
@@ -1789,9 +1876,53 @@ void TestCli::realProcessChecksStandardOutput() {
     QVERIFY2(err.endsWith(QLatin1String("kxctl: cannot write standard output: No space left on "
                                         "device\n")),
              qPrintable(err));
+#endif
 }
 
 void TestCli::realProcessEndsQuietlyWhenTheReaderGoes() {
+#ifdef Q_OS_WIN
+    // Standard output is a pipe whose read end was closed before kxctl started: the write
+    // fails (ERROR_NO_DATA, EPIPE in the C runtime), and kxctl ends with the status a reader
+    // that went gives on POSIX systems, without a message.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    QVERIFY(CreatePipe(&outRead, &outWrite, &inherit, 0));
+    QVERIFY(CreatePipe(&errRead, &errWrite, &inherit, 0));
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(outRead);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring commandLine = QStringLiteral("\"%1\" --simulate list")
+                                   .arg(QDir::toNativeSeparators(QStringLiteral(KX_KXCTL_PATH)))
+                                   .toStdWString();
+    PROCESS_INFORMATION started{};
+    const BOOL ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &started);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!ok)
+        CloseHandle(errRead);
+    QVERIFY2(ok, qPrintable(qt_error_string(int(GetLastError()))));
+    QByteArray err;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(errRead, buf, sizeof buf, &n, nullptr) && n > 0)
+        err.append(buf, int(n));
+    CloseHandle(errRead);
+    const DWORD waited = WaitForSingleObject(started.hProcess, 30000);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    QCOMPARE(waited, DWORD(WAIT_OBJECT_0));
+    QCOMPARE(int(code), int(ExitReaderGone));
+    QCOMPARE(fromProcess(err), QStringLiteral("kxctl: simulated controller (--simulate): nothing "
+                                              "reaches a USB device\n"));
+#else
     // Standard output is a pipe whose reader has gone: no SIGPIPE death, no message.
     int fds[2];
     QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
@@ -1802,9 +1933,13 @@ void TestCli::realProcessEndsQuietlyWhenTheReaderGoes() {
     QCOMPARE(WEXITSTATUS(spawned.status), int(ExitReaderGone));
     QCOMPARE(spawned.err, QStringLiteral("kxctl: simulated controller (--simulate): nothing "
                                          "reaches a USB device\n"));
+#endif
 }
 
 void TestCli::realProcessKeepsAnIgnoredInterrupt() {
+#ifdef Q_OS_WIN
+    QSKIP("a signal ignored by the starting shell (trap '' INT) is POSIX's");
+#else
     // Started with SIGINT ignored (trap "" INT, nohup for SIGHUP): it stays ignored.
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
@@ -1837,9 +1972,13 @@ void TestCli::realProcessKeepsAnIgnoredInterrupt() {
     QCOMPARE(kxctl.exitCode(), 0);
     QVERIFY2(err.contains(QLatin1String("kxctl: stopping after the step in progress")),
              qPrintable(err));
+#endif
 }
 
 void TestCli::realProcessTwoSignalsInOneRead() {
+#ifdef Q_OS_WIN
+    QSKIP("stopping a process and sending it signals (SIGSTOP, kill) is POSIX's");
+#else
     // SIGINT and SIGTERM are caught together while kxctl sleeps (it is stopped while they are
     // sent): their bytes wait in the signal pipe side by side and are read at once. Both count:
     // the run ends at once, not after the step's 30 s.
@@ -1865,9 +2004,13 @@ void TestCli::realProcessTwoSignalsInOneRead() {
     QVERIFY2(code == 128 + SIGINT || code == 128 + SIGTERM, qPrintable(QString::number(code)));
     QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run ended at once\n")),
              qPrintable(kxctl.err));
+#endif
 }
 
 void TestCli::realProcessTwoSignalsWithAPendingReply() {
+#ifdef Q_OS_WIN
+    QSKIP("stopping a process and sending it signals (SIGSTOP, kill) is POSIX's");
+#else
     // SIGINT and SIGTERM reach kxctl together while the step's reply is due already: kxctl is
     // stopped (SIGSTOP) until the step is over, both are sent, and it goes on (SIGCONT). Both
     // count, one read of the signal pipe or not, and the second step is not sent.
@@ -1892,13 +2035,21 @@ void TestCli::realProcessTwoSignalsWithAPendingReply() {
     QVERIFY2(kxctl.err.endsWith(QLatin1String("kxctl: run ended at once\n")),
              qPrintable(kxctl.err));
     QVERIFY2(!kxctl.err.contains(QLatin1String("step 2 of 2")), qPrintable(kxctl.err));
+#endif
 }
 
 void TestCli::realProcessSpeaksTheWindowsLanguages() {
     // The window's translations, German among them, chosen by the environment as for the window.
     ProgramFileOnDisk empty(programFile({Title, Heading}));
+#ifdef Q_OS_WIN
+    // The user's language on Windows, which Wine takes from LANG; PATH finds the DLLs.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+#else
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+#endif
     env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     {
         Kxctl kxctl({"--simulate", "upload", empty.path}, env);
@@ -1945,6 +2096,10 @@ void TestCli::realProcessTemporaryFolder() {
     // that is, and a message about it names that folder. Under a file size limit the write
     // fails with EFBIG (the signal it raises, at its default, must not end kxctl).
     QFETCH(bool, sizeLimit);
+#ifdef Q_OS_WIN
+    if (sizeLimit)
+        QSKIP("a file size limit (RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#endif
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
     QTemporaryDir scratch;
@@ -1962,6 +2117,7 @@ void TestCli::realProcessTemporaryFolder() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), missing);
     proc.setProcessEnvironment(env);
+#ifndef Q_OS_WIN
     proc.setChildProcessModifier([sizeLimit] {
         std::signal(SIGXFSZ, SIG_DFL);
         if (sizeLimit) {
@@ -1971,6 +2127,7 @@ void TestCli::realProcessTemporaryFolder() {
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
+#endif
     proc.start(QStringLiteral(KX_KXCTL_PATH), {"--simulate", "run", file.path});
     QVERIFY(proc.waitForFinished(30000));
     const QString err = QString::fromUtf8(proc.readAllStandardError());
@@ -1994,17 +2151,61 @@ void TestCli::realProcessTemporaryFolder() {
 
 namespace {
 
-QProcessEnvironment withDataHome(const QString &folder) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder);
-    return env;
-}
+// The data folder where kxctl keeps its run history, for one test. On POSIX systems a folder of
+// the test's own, named by XDG_DATA_HOME. Windows takes the folder from the user's profile,
+// not from the environment: there the profile's record is set aside for the test and put back
+// afterwards.
+class DataHome {
+public:
+    DataHome() {
+#ifdef Q_OS_WIN
+        m_path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        m_record = m_path + QStringLiteral("/kxcontrol/run-history.jsonl");
+        m_aside = m_record + QStringLiteral(".set-aside-by-test_cli");
+        if (QFileInfo::exists(m_record))
+            m_setAside = QFile::rename(m_record, m_aside);
+        env = QProcessEnvironment::systemEnvironment();
+#else
+        m_path = m_own.path();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_path);
+#endif
+    }
+    ~DataHome() {
+#ifdef Q_OS_WIN
+        if (QFileInfo(m_record).isDir())
+            QDir(m_record).removeRecursively();
+        else
+            QFile::remove(m_record);
+        if (m_setAside)
+            QFile::rename(m_aside, m_record);
+#endif
+    }
+    DataHome(const DataHome &) = delete;
+    DataHome &operator=(const DataHome &) = delete;
+    QString path() const {
+        return m_path;
+    }
+    QString filePath(const QString &name) const {
+        return m_path + QLatin1Char('/') + name;
+    }
+    QProcessEnvironment env;
+
+private:
+    QString m_path;
+#ifdef Q_OS_WIN
+    QString m_record, m_aside;
+    bool m_setAside = false;
+#else
+    QTemporaryDir m_own;
+#endif
+};
 
 } // namespace
 
 void TestCli::realProcessRecordsItsRunsInTheHistory() {
-    QTemporaryDir data;
-    const QProcessEnvironment env = withDataHome(data.path());
+    DataHome data;
+    const QProcessEnvironment env = data.env;
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111"),
                      QStringLiteral("002 : 2 : 1 : 1 : 10 : 1000")}));
@@ -2056,10 +2257,10 @@ void TestCli::realProcessRecordsItsRunsInTheHistory() {
 }
 
 void TestCli::realProcessGoesOnWhenTheHistoryCannotBeWritten() {
-    QTemporaryDir data;
+    DataHome data;
     // A folder where the record's file goes: nothing can be written there, nor read.
     QVERIFY(QDir(data.path()).mkpath(QStringLiteral("kxcontrol/run-history.jsonl")));
-    const QProcessEnvironment env = withDataHome(data.path());
+    const QProcessEnvironment env = data.env;
     ProgramFileOnDisk file(
         programFile({Title, Heading, QStringLiteral("001 : 1 : 1 : 0 : 20 : 1111")}));
     Kxctl kxctl({"--simulate", "run", file.path}, env);

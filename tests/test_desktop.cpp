@@ -50,6 +50,12 @@ bool writeSettings(const QByteArray &bytes) {
 }
 
 void removeSettings() {
+#ifdef Q_OS_WIN
+    // Windows keeps them in the registry (the run's own Wine prefix under wine-run).
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kxcontrol"),
+              QStringLiteral("kxcontrol"))
+        .clear();
+#endif
     QFile::remove(settingsPath());
     QDir(QFileInfo(settingsPath()).path()).removeRecursively();
 }
@@ -722,8 +728,21 @@ void DesktopTest::settingsSurviveARestart() {
         QCOMPARE(recentEntries(f), QStringList({"&1 second && more.kxc", "&2 first.kxc"}));
         QVERIFY(recentMenu(f)->menuAction()->isEnabled());
     }
+#ifdef Q_OS_WIN
+    // In the registry once the window has gone, the user's settings there.
+    QByteArray stored;
+    {
+        QSettings native(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kxcontrol"),
+                         QStringLiteral("kxcontrol"));
+        for (const QString &key : native.allKeys())
+            stored += key.toUtf8() + '=' + native.value(key).toString().toUtf8() + '\n';
+    }
+    const QByteArray files = "files/";
+#else
     // On disk once the window has gone, in the user's settings folder.
     const QByteArray stored = contentsOf(settingsPath());
+    const QByteArray files;
+#endif
     QVERIFY2(stored.contains(first.toUtf8()) && stored.contains("second"), stored.constData());
 
     Rig rig;
@@ -731,7 +750,7 @@ void DesktopTest::settingsSurviveARestart() {
     // Read once the Program menu opens, not for the window's first paint.
     QVERIFY(f.pgc->findChild<QMenu *>(QStringLiteral("recentFiles"))->actions().isEmpty());
     QCOMPARE(recentEntries(f), QStringList({"&1 second && more.kxc", "&2 first.kxc"}));
-    QCOMPARE(recentMenu(f)->actions().at(1)->toolTip(), first);
+    QCOMPARE(recentMenu(f)->actions().at(1)->toolTip(), QDir::toNativeSeparators(first));
     // The dialogs open in the folder used last.
     const Seen cancelled = runAction(f.otc);
     QCOMPARE(cancelled.folder, QDir(dir.path()).absolutePath());
@@ -744,8 +763,8 @@ void DesktopTest::settingsSurviveARestart() {
     // the folder and the files alone.
     QCOMPARE(f.sec->value(), 5);
     for (const QByteArray &line : stored.split('\n'))
-        QVERIFY2(line.isEmpty() || line == "[files]" || line.startsWith("lastFolder=") ||
-                     line.startsWith("recent\\"),
+        QVERIFY2(line.isEmpty() || line == "[files]" || line.startsWith(files + "lastFolder=") ||
+                     line.startsWith(files + "recent\\") || line.startsWith(files + "recent/"),
                  line.constData());
 }
 
@@ -847,6 +866,9 @@ void DesktopTest::brokenSettingsGiveDefaults_data() {
 }
 
 void DesktopTest::brokenSettingsGiveDefaults() {
+#ifdef Q_OS_WIN
+    QSKIP("the settings are in the registry on Windows; this test reads and writes the file");
+#endif
     QFETCH(QByteArray, file);
     QFETCH(QStringList, files);
     QFETCH(bool, repaired);
@@ -884,6 +906,12 @@ void DesktopTest::vanishedFolderIsNotUsed() {
     const QString goneFolder = QDir(gone->path()).absolutePath();
     QCOMPARE(runAction(f.stc).folder, goneFolder);
     gone.reset();
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(goneFolder))
+        QSKIP("Windows keeps a folder that the file dialog watches from being removed, so the "
+              "test cannot take it away as a pulled-out stick would");
+#endif
+    QVERIFY2(!QFileInfo::exists(goneFolder), qPrintable(goneFolder));
     const Seen seen = runAction(f.stc, other.filePath("b.kxc"));
     QCOMPARE(seen.count, 1); // the dialog, and no message after it
     QVERIFY(seen.folder != goneFolder);

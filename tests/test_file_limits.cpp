@@ -13,13 +13,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace kxtest;
 
@@ -36,7 +40,7 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 // The process has a mount namespace of its own (made in main).
-bool privateMounts = false;
+[[maybe_unused]] bool privateMounts = false;
 
 } // namespace
 
@@ -48,6 +52,7 @@ private slots:
     void saveWhoseRenameFails();
     void notRegularFiles_data();
     void notRegularFiles();
+    void windowsPipesAndDevices();
     void unreadableFile();
     void saveUnderASizeLimit();
     void nulBytes();
@@ -148,27 +153,39 @@ void FileLimitsTest::saveWhoseRenameFails() {
     // The new file is written whole, and only putting it in the old one's place fails: the
     // target is a mount point (a file bound over it), which rename() cannot replace (EBUSY).
     // Save must say so, keep the old file, leave no half-made file and keep the program
-    // unsaved.
-    if (!privateMounts)
-        QSKIP("no mount namespace of its own to bind a file in (unshare failed)");
+    // unsaved. On Windows the target is held open by another without leave to delete it (an
+    // editor, a virus scanner), which keeps MoveFileEx from replacing it.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("program.kxc"));
+#ifdef Q_OS_WIN
+    const QByteArray kept = "the file as it was\r\n";
+    QVERIFY(writeFile(path, kept));
+    const HANDLE held = CreateFileW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY2(held != INVALID_HANDLE_VALUE, qPrintable(qt_error_string(int(GetLastError()))));
+    const auto unbind = qScopeGuard([&] { CloseHandle(held); });
+#else
+    if (!privateMounts)
+        QSKIP("no mount namespace of its own to bind a file in (unshare failed)");
+    const QByteArray kept = "bound over it\r\n";
     const QString over = dir.filePath(QStringLiteral("over.txt"));
     QVERIFY(writeFile(path, "the file as it was\r\n"));
-    QVERIFY(writeFile(over, "bound over it\r\n"));
+    QVERIFY(writeFile(over, kept));
     QVERIFY2(::mount(QFile::encodeName(over).constData(), QFile::encodeName(path).constData(),
                      nullptr, MS_BIND, nullptr) == 0,
              std::strerror(errno));
     const auto unbind =
         qScopeGuard([&] { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); });
+#endif
     const QStringList before =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     QString error;
     QVERIFY(!kx::writeProgramFile(path, "new\r\n", &error));
     QVERIFY2(!error.isEmpty(), "no reason given");
-    QCOMPARE(contentsOf(path), QByteArray("bound over it\r\n"));
+    QCOMPARE(contentsOf(path), kept);
 
     FaultRig rig;
     rig.form->Command7->click();
@@ -178,7 +195,7 @@ void FileLimitsTest::saveWhoseRenameFails() {
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("Cannot save")),
              qPrintable(boxes.texts.first()));
-    QCOMPARE(contentsOf(path), QByteArray("bound over it\r\n"));
+    QCOMPARE(contentsOf(path), kept);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
     QCOMPARE(rig.programText(), program);
@@ -198,6 +215,9 @@ void FileLimitsTest::notRegularFiles_data() {
 }
 
 void FileLimitsTest::notRegularFiles() {
+#ifdef Q_OS_WIN
+    QSKIP("a FIFO and /dev/null are POSIX's (windowsPipesAndDevices has Windows' own)");
+#else
     QFETCH(QString, kind);
     QFETCH(QString, shown);
     QTemporaryDir dir;
@@ -235,6 +255,45 @@ void FileLimitsTest::notRegularFiles() {
     QCOMPARE(rig.programText(), program);
     if (writer)
         writer->wait();
+#endif
+}
+
+void FileLimitsTest::windowsPipesAndDevices() {
+#ifndef Q_OS_WIN
+    QSKIP("named pipes and NUL are Windows'");
+#else
+    // A named pipe with its server waiting: opening it connects at once, and it is not read.
+    const QString pipe =
+        QStringLiteral("\\\\.\\pipe\\kxcontrol-test-%1").arg(QCoreApplication::applicationPid());
+    const HANDLE server =
+        CreateNamedPipeW(reinterpret_cast<const wchar_t *>(pipe.utf16()), PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0, nullptr);
+    QVERIFY(server != INVALID_HANDLE_VALUE);
+    const kx::ProgramFileRead fromPipe = kx::readProgramFile(pipe);
+    CloseHandle(server);
+    QCOMPARE(fromPipe.result, kx::ProgramFileRead::Result::NotARegularFile);
+    QVERIFY2(kx::programFileReadProblem(fromPipe).startsWith(QStringLiteral("It is a pipe")),
+             qPrintable(kx::programFileReadProblem(fromPipe)));
+    // NUL, the null device: read whole it would empty the program.
+    const kx::ProgramFileRead fromNul = kx::readProgramFile(QStringLiteral("NUL"));
+    QCOMPARE(fromNul.result, kx::ProgramFileRead::Result::NotARegularFile);
+    QVERIFY2(kx::programFileReadProblem(fromNul).startsWith(QStringLiteral("It is a device")),
+             qPrintable(kx::programFileReadProblem(fromNul)));
+    // A folder, and a file that is not there, with backslashes.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    QCOMPARE(kx::readProgramFile(folder).result, kx::ProgramFileRead::Result::NotARegularFile);
+    const kx::ProgramFileRead missing = kx::readProgramFile(folder + QStringLiteral("\\none.kxc"));
+    QCOMPARE(missing.result, kx::ProgramFileRead::Result::CannotOpen);
+    QVERIFY(!missing.reason.isEmpty());
+    // A regular file by its backslashed name, read whole.
+    const QString file = folder + QStringLiteral("\\program.kxc");
+    QVERIFY(writeFile(file, QByteArrayLiteral("Step : Power\r\n")));
+    const kx::ProgramFileRead read = kx::readProgramFile(file);
+    QCOMPARE(read.result, kx::ProgramFileRead::Result::Read);
+    QCOMPARE(read.bytes, QByteArrayLiteral("Step : Power\r\n"));
+#endif
 }
 
 void FileLimitsTest::unreadableFile() {
@@ -255,6 +314,9 @@ void FileLimitsTest::unreadableFile() {
 }
 
 void FileLimitsTest::saveUnderASizeLimit() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit for a process (RLIMIT_FSIZE)");
+#else
     // Writes past 1 KB fail with EFBIG (SIGXFSZ ignored); the old file must stay byte for byte
     // and the operator be told once.
     QTemporaryDir dir;
@@ -291,6 +353,7 @@ void FileLimitsTest::saveUnderASizeLimit() {
     QVERIFY(chooseFileFor(rig.form->stc, path));
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(contentsOf(path), (program + QStringLiteral("\r\n")).toLatin1());
+#endif
 }
 
 void FileLimitsTest::nulBytes() {
@@ -307,7 +370,7 @@ void FileLimitsTest::nulBytes() {
     const QByteArray file = kx::ProgramTitleLine.toLatin1() + "\r\n" +
                             kx::ProgramHeadingLine.toLatin1() + "\r\n" +
                             QByteArray(tail, sizeof tail - 1);
-    const QString path = dir.filePath(QStringLiteral("nul.kxc"));
+    const QString path = dir.filePath(QStringLiteral("nuls.kxc"));
     QVERIFY(writeFile(path, file));
     QVERIFY(file.count('\0') >= 10);
 
@@ -382,6 +445,7 @@ void FileLimitsTest::foldersAndMissingFolders() {
 }
 
 int main(int argc, char *argv[]) {
+#ifndef Q_OS_WIN
     // A mount namespace of this process's own, made while it has one thread (Qt starts more):
     // a test binds a file over another there, and nothing of it is seen outside the test.
     // Without root, a user namespace makes it.
@@ -399,6 +463,7 @@ int main(int argc, char *argv[]) {
     }
     privateMounts =
         privateMounts && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+#endif
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     FileLimitsTest test;

@@ -116,6 +116,9 @@ void TestHistory::folderAndFileArePrivate() {
     QTemporaryDir dir;
     RunHistory history(dir.filePath(QStringLiteral("share/kxcontrol/run-history.jsonl")));
     QVERIFY(history.append(record(1)));
+#ifdef Q_OS_WIN
+    QSKIP("POSIX permission bits; on Windows a file's access is its ACL, the profile folder's");
+#endif
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("share/kxcontrol"))), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
@@ -204,9 +207,11 @@ void TestHistory::keepsTheLastTenThousand() {
     // Then it grows again, one line a record, until it holds Slack more.
     QVERIFY(history.append(record(limit + 1)));
     QCOMPARE(contentsOf(history.path()).count('\n'), RunHistory::Kept + 1);
+#ifndef Q_OS_WIN // POSIX permission bits
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(history.path()), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u); // the rewritten file is as private as the first
+#endif
 }
 
 void TestHistory::appendsFromProcessesAtOnce() {

@@ -1014,6 +1014,9 @@ void ProgramTest::openFailureKeepsTheProgram() {
         QFile probe(path);
         QVERIFY(!probe.open(QIODevice::ReadOnly));
         reason = probe.errorString();
+        // Windows' texts end with a full stop, which a sentence of the window's leaves out.
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
     }
     QVERIFY2(out.box.text.contains(reason), qPrintable(out.box.text));
     QCOMPARE(out.box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -34,7 +34,9 @@
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 #ifdef KX_HAVE_DBUS
 #include <QDBusConnection>
@@ -633,17 +635,24 @@ void ProgressTest::howACommandEnded() {
     QTRY_COMPARE(rig.bar->text(), QStringLiteral("3 steps · 0:01:00"));
     kxsim::DeviceModel *model = rig.transport->model(rig.device);
     MessageBoxCatcher boxes;
+#ifdef Q_OS_WIN
+    if (fault == QLatin1String("no room for the file"))
+        QSKIP("a file size limit (RLIMIT_FSIZE) is POSIX's; Windows has none to set");
+#else
     // No file may grow past 0 bytes (and the signal that says so is ignored, as the program
     // ignores it): the program cannot be written to its temporary file.
     struct rlimit sizeBefore {};
     ::getrlimit(RLIMIT_FSIZE, &sizeBefore);
     const auto xfszBefore = std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (fault == QLatin1String("no reply")) {
         model->setAnswering(false);
+#ifndef Q_OS_WIN
     } else if (fault == QLatin1String("no room for the file")) {
         struct rlimit none = sizeBefore;
         none.rlim_cur = 0;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+#endif
     } else if (fault == QLatin1String("loop")) {
         rig.form->lp->setChecked(true);
         QObject::connect(&rig.engine(), &kx::ProgramEngine::passStarted, rig.form.get(),
@@ -675,8 +684,10 @@ void ProgressTest::howACommandEnded() {
     QObject::connect(&rig.engine(), &kx::ProgramEngine::finished, rig.form.get(),
                      [&] { ended.start(); });
     const bool over = rig.run(upload);
+#ifndef Q_OS_WIN
     ::setrlimit(RLIMIT_FSIZE, &sizeBefore);
     std::signal(SIGXFSZ, xfszBefore);
+#endif
     QVERIFY(over);
     QCOMPARE(rig.bar->text(), text);
     QCOMPARE(rig.bar->progress(), std::nullopt);

@@ -17,7 +17,11 @@
 #include <cerrno>
 #include <ctime>
 #include <malloc.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 using namespace kxtest;
 
@@ -104,10 +108,20 @@ struct MessageWatch {
 };
 
 double cpuSeconds() {
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME &t) {
+        return (static_cast<quint64>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7; // 100 ns ticks
+#else
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+#endif
 }
 
 } // namespace
@@ -203,6 +217,8 @@ void RunnerTest::runSendsEachStepLine() {
 void RunnerTest::stepLinesCostLittleMemory() {
 #if KX_SANITIZER_ALLOCATOR
     QSKIP("the sanitizer's allocator keeps its own books, which mallinfo2 does not see");
+#elif defined(Q_OS_WIN)
+    QSKIP("mallinfo2 is the GNU C library's");
 #else
     // Each line of a pass goes in at the top of the program box and soon out of view, mostly
     // before the window is drawn again. A line that kept the working data of its text layout
@@ -253,8 +269,12 @@ void RunnerTest::programBoxDuringAndAfterRun() {
     QVERIFY(enabled);
     QCOMPARE(fileContent, text + QStringLiteral("\r\n"));
     QVERIFY(rig.fileName.startsWith(QDir::tempPath()));
+#ifndef Q_OS_WIN
+    // On Windows the user's temporary folder is private by its access list, which Qt's
+    // permission bits do not show.
     QVERIFY(
         !(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+#endif
     QVERIFY(!QFileInfo::exists(rig.fileName));
     QCOMPARE(rig.programText(), text);
     QVERIFY(!rig.form->prg->isReadOnly());

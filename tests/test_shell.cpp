@@ -348,6 +348,9 @@ void ShellTest::windowAndMenus() {
 }
 
 void ShellTest::captionsFitTheirControls() {
+#ifdef Q_OS_WIN
+    QSKIP("the captions are measured in the fonts of the Linux desktop; Windows has its own");
+#endif
     Rig rig(false);
     MainForm &f = *rig.form;
     f.show();

@@ -16,6 +16,9 @@
 #endif
 #ifdef KX_ASAN
 #include <sanitizer/allocator_interface.h>
+#elif defined(_WIN32)
+#include <malloc.h>
+#include <windows.h>
 #else
 #include <malloc.h>
 #endif
@@ -30,6 +33,17 @@ namespace {
 qint64 heapInUse() {
 #ifdef KX_ASAN
     return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#elif defined(_WIN32)
+    // The C runtime's malloc takes from its own heap: what that heap's busy blocks hold.
+    const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    qint64 total = 0;
+    PROCESS_HEAP_ENTRY entry{};
+    HeapLock(heap);
+    while (HeapWalk(heap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+            total += static_cast<qint64>(entry.cbData);
+    HeapUnlock(heap);
+    return total;
 #else
     return static_cast<qint64>(mallinfo2().uordblks);
 #endif

@@ -60,6 +60,9 @@ private slots:
 };
 
 void TestWayland::windowRunsAProgramOnWayland() {
+#ifdef Q_OS_WIN
+    QSKIP("Wayland is a Linux desktop's; Windows draws the window through its own platform");
+#endif
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
     kxtest::Answers answers; // a box nobody expected is rejected and named below
     kxtest::Rig rig;

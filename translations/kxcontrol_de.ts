@@ -1376,6 +1376,12 @@ Die udev-Regel 70-kxcontrol.rules gibt der Person am Rechner Zugriff: das Paket 
 und ziehen den Controller ab und stecken ihn wieder ein.</translation>
     </message>
     <message>
+        <source>The controller is plugged in at %1, but Windows refused to open it: another program may be holding it.
+Close the other programs that use the controller, then unplug it and plug it in again.</source>
+        <translation>Der Controller steckt an %1, aber Windows hat das Öffnen verweigert: ein anderes Programm belegt ihn womöglich.
+Schließen Sie die anderen Programme, die den Controller verwenden, ziehen Sie ihn dann ab und stecken Sie ihn wieder ein.</translation>
+    </message>
+    <message>
         <source>only %1 of the report&apos;s %2 bytes were written</source>
         <translation>nur %1 der %2 Bytes des Befehls wurden geschrieben</translation>
     </message>

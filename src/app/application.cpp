@@ -13,7 +13,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#ifndef KX_ICON_PNG
 #include <QSvgRenderer>
+#endif
 #include <QTranslator>
 
 #include <optional>
@@ -97,6 +99,18 @@ void setUpApplication() {
 }
 
 QIcon renderApplicationIcon() {
+#ifdef KX_ICON_PNG
+    // Built without Qt SVG (Windows): the same sizes, drawn from the SVG when the program was
+    // built.
+    QIcon icon;
+    ++iconRenderings;
+    for (int size : IconSizes) {
+        const QPixmap pixmap(QStringLiteral(":/kxcontrol/kxcontrol-%1.png").arg(size));
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+#else
     QSvgRenderer svg(QStringLiteral(":/kxcontrol/org.kxcontrol.kxcontrol.svg"));
     QIcon icon;
     if (!svg.isValid())
@@ -112,6 +126,7 @@ QIcon renderApplicationIcon() {
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+#endif
 }
 
 int applicationIconRenderings() {

@@ -25,9 +25,12 @@ QStringList argumentsOf(int argc, char *argv[]) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+#ifdef SIGXFSZ
     // A write past the file size limit (ulimit -f) fails with EFBIG instead of ending the
-    // program: Save then says "Cannot save" and the program in the window is kept.
+    // program: Save then says "Cannot save" and the program in the window is kept. (Windows
+    // has no such limit, nor the signal.)
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // Help, version and a wrong command line are answered without a display: the window's
     // application object would end the program at once where there is none.
     const QStringList early = kx::withoutQtOptions(argumentsOf(argc, argv));

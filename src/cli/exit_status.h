@@ -18,9 +18,14 @@ enum Exit : int {
     ExitRefused = 8,      // the program has lines out of range or too many steps; not sent
     // A second interrupt ends a command at once: 128 plus the signal's number, as the shell has it.
     ExitSignalBase = 128,
-    // Standard output's reader has gone (a pipe into head): the end a SIGPIPE would give,
-    // without a word.
+// Standard output's reader has gone (a pipe into head): the end a SIGPIPE would give,
+// without a word. Windows has no SIGPIPE; there the status is POSIX's number for it (13), so
+// that a script sees the same status on both.
+#ifdef SIGPIPE
     ExitReaderGone = ExitSignalBase + SIGPIPE,
+#else
+    ExitReaderGone = ExitSignalBase + 13,
+#endif
 };
 
 } // namespace kx::cli

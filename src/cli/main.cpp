@@ -1,5 +1,6 @@
 // kxctl: the controller from a terminal and from scripts. Qt Core only; no display needed.
 #include "cli/arguments.h"
+#include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/signal_watch.h"
 #include "cli/standard_stream.h"
@@ -13,32 +14,20 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <csignal>
 #include <cstdio>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
 using kx::cli::Kxctl;
-
-// The width of the terminal on standard error; 0 when it tells none.
-int terminalColumns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0)
-        return 0;
-    return size.ws_col;
-}
+using kx::cli::terminalColumns;
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // A reader of standard output that goes away (head, a pager) is seen as a failed write,
-    // which ends the command in order rather than in the middle of a report.
-    std::signal(SIGPIPE, SIG_IGN);
-    // A write past the file size limit (ulimit -f) fails with EFBIG, which is reported, instead
-    // of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of standard output that goes away (head, a pager) and a write past the file
+    // size limit (ulimit -f) are seen as failed writes, which end the command in order.
+    kx::cli::ignoreWriteSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kxctl"));
 
@@ -54,6 +43,7 @@ int main(int argc, char *argv[]) {
             QCoreApplication::installTranslator(&qtTranslator);
     }
 
+    kx::cli::setUpStandardError();
     kx::cli::StandardStream out(STDOUT_FILENO), err(STDERR_FILENO);
     // Closes standard output, where a late failure can still show; the status a failure gives.
     auto closeOut = [&](int code) {
@@ -94,7 +84,7 @@ int main(int argc, char *argv[]) {
     {
         kx::cli::SignalWatch signalWatch;
         kx::cli::Tool::Options options;
-        options.progressBar = ::isatty(STDERR_FILENO) == 1;
+        options.progressBar = kx::cli::setUpProgressTerminal();
         if (const int columns = terminalColumns(); columns > 0)
             options.columns = columns;
         options.watchSignals = signalWatch.ok();

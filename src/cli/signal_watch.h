@@ -20,7 +20,16 @@ public:
     // ignored: the one who started kxctl asked for that.
     explicit SignalWatch(QObject *parent = nullptr);
     ~SignalWatch() override; // gives each signal back the action it had before
-    bool ok() const { return m_notifier != nullptr; }
+#ifdef _WIN32
+    // Windows: Ctrl+C and Ctrl+Break through the console's handler, arriving as SIGINT.
+    bool ok() const {
+        return m_active;
+    }
+#else
+    bool ok() const {
+        return m_notifier != nullptr;
+    }
+#endif
 
     // The interrupting signals (SIGINT, SIGTERM, SIGHUP) the handler has caught so far, whether
     // or not arrived() has told of them yet. Safe to call at any time.
@@ -33,8 +42,12 @@ signals:
     void resized();
 
 private:
+#ifdef _WIN32
+    bool m_active = false;
+#else
     void readPipe();
     QSocketNotifier *m_notifier = nullptr;
+#endif
 };
 
 } // namespace kx::cli

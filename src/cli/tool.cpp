@@ -55,9 +55,7 @@ Tool::Tool(Invocation invocation, QIODevice &out, QIODevice &err, Options option
     m_engine.limits = m_options.limits;
     m_caughtBefore = m_options.watchSignals ? SignalWatch::caught() : 0;
     // The limit ends the command by itself, so it must not come early.
-    m_limit.setSingleShot(true);
-    m_limit.setTimerType(Qt::PreciseTimer);
-    connect(&m_limit, &QTimer::timeout, this, [this] {
+    connect(&m_limit, &kx::LimitTimer::timeout, this, [this] {
         finish(ExitNoReply,
                Kxctl::tr("The controller did not answer %1 within %2 s.")
                    .arg(m_awaitedWhat, secondsText(std::chrono::milliseconds(m_limit.interval()))));

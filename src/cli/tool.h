@@ -88,7 +88,7 @@ private:
     ReportBuffer m_outbuf{};
     ProgramEngine m_engine;
     RunLog m_log; // every run and upload goes into the run history
-    QTimer m_limit;
+    kx::LimitTimer m_limit;
     QString m_program;                 // run and upload: the program text
     std::uint8_t m_awaited = 0;        // test-step and set-runtime: the reply that ends the command
     std::uint64_t m_awaitedReport = 0; // the number of the report it answers

@@ -1,6 +1,7 @@
 #include "emulated_transport.h"
 
 #include "report_framing.h"
+#include "system_error.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -121,7 +122,7 @@ bool EmulatedTransport::write(const QString &path, const QByteArray &report9) {
         dev.written = next;
         dev.applied.push_back(f);
         const unsigned generation = dev.generation;
-        const QString reason = qt_error_string(f.count);
+        const QString reason = errnoText(f.count);
         QTimer::singleShot(0, this, [this, path, generation, reason] {
             auto d = m_devices.find(path);
             if (m_started && d != m_devices.end() && d->second->plugged &&

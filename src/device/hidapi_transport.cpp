@@ -1,6 +1,7 @@
 #include "hidapi_transport.h"
 
 #include "report_framing.h"
+#include "system_error.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,12 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#ifdef _WIN32
+#include "device/win_hid_device.h"
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -162,6 +168,57 @@ private:
     std::string m_node;
     int m_fd = -1;
 };
+#elif defined(_WIN32)
+// One open device through its own handle, whose reads also end on the worker's wake-up event.
+class DeviceHandle {
+public:
+    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
+    DeviceHandle(const DeviceHandle &) = delete;
+    DeviceHandle &operator=(const DeviceHandle &) = delete;
+
+    OpenResult open(const std::string &node, quint16 vendorId, quint16 productId) {
+        m_node = node;
+        if (const int injected = m_faults ? m_faults->openError(node) : 0)
+            return openErrorOf(injected);
+        const unsigned long error =
+            m_device.open(QString::fromStdString(node), vendorId, productId);
+        switch (error) {
+        case 0:
+            return {};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return {OpenError::Denied, {}};
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_DEV_NOT_EXIST:
+            return {OpenError::Gone, {}};
+        default:
+            return {OpenError::Failed, systemErrorText(error)};
+        }
+    }
+    bool isOpen() const { return m_device.isOpen(); }
+    WriteError write(const QByteArray &report) {
+        if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
+            if (injected->result == report.size())
+                return std::nullopt;
+            return injected->result < 0 ? errnoText(injected->error)
+                                        : shortWrite(injected->result, report.size());
+        }
+        if (const unsigned long error = m_device.write(report))
+            return systemErrorText(error);
+        return std::nullopt;
+    }
+    int read(unsigned char *buf, std::size_t size, int timeoutMs, void *wakeEvent) {
+        return m_device.read(buf, size, timeoutMs, wakeEvent);
+    }
+    void close() { m_device.close(); }
+
+private:
+    HidapiFaults *m_faults;
+    std::string m_node;
+    win::HidDevice m_device;
+};
 #else
 // One open device through hidapi.
 class DeviceHandle {
@@ -195,7 +252,7 @@ public:
         if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
             if (injected->result == report.size())
                 return std::nullopt;
-            return injected->result < 0 ? qt_error_string(injected->error)
+            return injected->result < 0 ? errnoText(injected->error)
                                         : shortWrite(injected->result, report.size());
         }
         const int n =
@@ -254,9 +311,32 @@ struct HidapiTransport::Shared {
             [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
         }
     }
+    bool canWake() const {
+        return wakeFd >= 0;
+    }
+    int wakeHandle() const {
+        return wakeFd;
+    }
+#elif defined(_WIN32)
+    // The same on Windows: an event the worker's read waits on beside the device.
+    win::WakeEvent wakeEvent;
+    void wakeWorker() {
+        wakeEvent.set();
+    }
+    bool canWake() const {
+        return wakeEvent.handle() != nullptr;
+    }
+    void *wakeHandle() const {
+        return wakeEvent.handle();
+    }
 #else
-    int wakeFd = -1;
     void wakeWorker() {}
+    bool canWake() const {
+        return false;
+    }
+    int wakeHandle() const {
+        return -1;
+    }
 #endif
     bool stopping() {
         std::lock_guard guard(lock);
@@ -305,6 +385,14 @@ HidapiTransport::~HidapiTransport() {
 }
 
 QString HidapiTransport::permissionAdvice(const QString &node) {
+#ifdef _WIN32
+    // Windows lets every user open a HID device; it refuses one that another program holds.
+    return tr("The controller is plugged in at %1, but Windows refused to open it: another "
+              "program may be holding it.\n"
+              "Close the other programs that use the controller, then unplug it and plug it "
+              "in again.")
+        .arg(node);
+#else
     return tr("The controller is plugged in at %1, but this user is not allowed to open it.\n"
               "The udev rule 70-kxcontrol.rules gives the person at the desk access: the "
               "kxcontrol package installs it in /usr/lib/udev/rules.d; from a source tree, "
@@ -313,6 +401,7 @@ QString HidapiTransport::permissionAdvice(const QString &node) {
               "    udevadm trigger --subsystem-match=hidraw\n"
               "and unplug the controller and plug it in again.")
         .arg(node);
+#endif
 }
 
 void HidapiTransport::postFromThread(HidapiTransport *transport, Shared &shared,
@@ -552,7 +641,7 @@ void HidapiTransport::scan(bool dropMissing) {
         QString reason;
         if (faults && faults->listingFails()) {
             failed = true;
-            reason = qt_error_string(EMFILE);
+            reason = errnoText(EMFILE);
         } else {
             std::lock_guard guard(hidapiGlobalLock());
             hid_device_info *list = hid_enumerate(vendorId, productId);
@@ -730,8 +819,8 @@ void HidapiTransport::addDevice(const QString &path) {
                     break;
                 // With a wake-up descriptor the read sleeps until a report comes, a report is
                 // to be sent or the worker is to stop: an idle controller costs no wake-ups.
-                const int wait = shared->wakeFd >= 0 ? -1 : readTimeout;
-                const int n = handle.read(buf, sizeof buf, wait, shared->wakeFd);
+                const int wait = shared->canWake() ? -1 : readTimeout;
+                const int n = handle.read(buf, sizeof buf, wait, shared->wakeHandle());
                 if (n > 0) {
                     // The reports wait here; one call at a time takes all of them to the GUI
                     // thread, however fast they come.

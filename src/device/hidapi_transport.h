@@ -1,5 +1,6 @@
 // The transport for real devices: hidapi lists them, libudev watches for hot-plug, and the
-// reports go through the hidraw node (on Linux directly, elsewhere through hidapi).
+// reports go through the hidraw node (on Linux directly), the device's own handle (Windows) or
+// hidapi (elsewhere). Without udev (Windows) hot-plug is seen by polling.
 //
 // Every open device has a worker thread of its own that opens it, writes to it, reads from it
 // and closes it (hidapi wants every call on one handle from one thread, and a read may block). The
@@ -63,7 +64,7 @@ public:
         quint16 productId = 0xFEF3;
         Watch watch = Watch::Automatic;
         int pollIntervalMs = 2000;
-        int readTimeoutMs = 100; // where no wake-up descriptor can be had (not Linux)
+        int readTimeoutMs = 100; // where no wake-up can be had (neither Linux nor Windows)
         // Open attempts, in ms after the device was seen; udev may still be setting the
         // node's mode when it first appears.
         std::vector<int> openAttemptsMs{0, 100, 500, 1500};

@@ -9,9 +9,13 @@ list(APPEND KX_DEVICE_SOURCES
   src/device/default_transport.cpp
   src/device/hidapi_version.cpp
 )
-if(HIDAPI_FOUND)
-  list(APPEND KX_DEVICE_SOURCES
-    src/device/hidapi_transport.h
-    src/device/hidapi_transport.cpp
-  )
+list(APPEND KX_DEVICE_SOURCES
+  src/device/hidapi_transport.h
+  src/device/hidapi_transport.cpp
+)
+if(WIN32)
+  list(APPEND KX_DEVICE_SOURCES src/device/win_hid_device.h src/device/win_hid_device.cpp
+    src/device/system_error_win.cpp)
+else()
+  list(APPEND KX_DEVICE_SOURCES src/device/system_error_posix.cpp)
 endif()

@@ -8,10 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef _WIN32
+#include "history/posix_file_win.h"
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kx {
 
@@ -91,6 +95,18 @@ void compact(int fd, const QString &path) {
     for (qsizetype i = lines.size() - 1; i >= 0 && kept.size() < RunHistory::Kept; --i)
         if (fromJsonLine(lines.at(i)))
             kept.prepend(lines.at(i));
+#ifdef _WIN32
+    // Windows does not replace a file that is held open, as this one is, under its lock: the
+    // newest records are written over the start of the file, which is then cut after them.
+    // Every other writer waits for the lock meanwhile. Should the program end in between, older
+    // lines follow them, read as records again (and one cut in two, skipped): none is lost.
+    Q_UNUSED(path);
+    QByteArray newest;
+    for (const QByteArray &line : kept)
+        newest += line + '\n';
+    if (::pwrite(fd, newest.constData(), static_cast<size_t>(newest.size()), 0) == newest.size())
+        ::ftruncate(fd, static_cast<off_t>(newest.size()));
+#else
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return;
@@ -98,6 +114,7 @@ void compact(int fd, const QString &path) {
     for (const QByteArray &line : kept)
         out.write(line + '\n');
     out.commit();
+#endif
 }
 
 } // namespace
@@ -148,9 +165,12 @@ bool RunHistory::append(const RunRecord &record, QString *error) {
             if (errno != EINTR)
                 return fail(systemError(errno));
         struct stat now {};
+#ifndef _WIN32
+        // Windows has no inode numbers, and does not replace a file another program holds open.
         if (::stat(encoded.constData(), &now) != 0 || now.st_ino != opened.st_ino ||
             now.st_dev != opened.st_dev)
             continue; // replaced meanwhile
+#endif
         if (::fstat(file.fd, &now) != 0)
             return fail(systemError(errno));
         const off_t size = now.st_size;

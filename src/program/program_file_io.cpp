@@ -1,15 +1,11 @@
 #include "program_file_io.h"
+#include "program_file_open.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kx {
 
@@ -22,19 +18,20 @@ ProgramFileRead failed(ProgramFileRead::Result result, const QString &reason) {
     return r;
 }
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString kindOf(mode_t mode) {
-    if (S_ISDIR(mode))
+QString kindOf(OpenedProgramFile::Kind kind) {
+    switch (kind) {
+    case OpenedProgramFile::Kind::Folder:
         return QCoreApplication::translate("ProgramFile", "a folder");
-    if (S_ISFIFO(mode))
+    case OpenedProgramFile::Kind::Pipe:
         return QCoreApplication::translate("ProgramFile", "a pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case OpenedProgramFile::Kind::Device:
         return QCoreApplication::translate("ProgramFile", "a device");
-    if (S_ISSOCK(mode))
+    case OpenedProgramFile::Kind::Socket:
         return QCoreApplication::translate("ProgramFile", "a socket");
+    case OpenedProgramFile::Kind::Regular:
+    case OpenedProgramFile::Kind::Other:
+        break;
+    }
     return QCoreApplication::translate("ProgramFile", "something else");
 }
 
@@ -45,39 +42,33 @@ QString bytesText(qint64 bytes) {
 } // namespace
 
 ProgramFileRead readProgramFile(const QString &path, qint64 limit) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(ProgramFileRead::Result::CannotOpen, systemReason(errno));
+    const OpenedProgramFile opened = openProgramFileNoWait(path);
+    if (!opened.opened)
+        return failed(ProgramFileRead::Result::CannotOpen, opened.error);
+    if (opened.kind != OpenedProgramFile::Kind::Regular) {
+        ProgramFileRead r = failed(ProgramFileRead::Result::NotARegularFile, QString());
+        r.kind = kindOf(opened.kind);
+        return r;
+    }
     // From here the file is the one opened, whatever the name comes to stand for meanwhile.
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        closeProgramFileDescriptor(opened.fd);
         return failed(ProgramFileRead::Result::CannotOpen, file.errorString());
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failed(ProgramFileRead::Result::CannotOpen, systemReason(errno));
-    if (!S_ISREG(st.st_mode)) {
-        ProgramFileRead r = failed(ProgramFileRead::Result::NotARegularFile, QString());
-        r.kind = kindOf(st.st_mode);
-        return r;
-    }
     ProgramFileRead r;
-    if (st.st_size > limit) {
+    if (opened.size > limit) {
         r.result = ProgramFileRead::Result::TooLarge;
-        r.size = st.st_size;
+        r.size = opened.size;
         return r;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     // Read on until past the bound: a file that grew since, or one that tells no size (under
     // /proc), is still held to it. Every read asks for a whole chunk: some /proc files take
     // only reads of whole records (pagemap's are 8 bytes).
     constexpr qint64 Chunk = 64 * 1024;
-    r.bytes.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, limit) + 1));
+    r.bytes.reserve(static_cast<qsizetype>(std::min<qint64>(opened.size, limit) + 1));
     while (r.bytes.size() <= limit) {
         const QByteArray chunk = file.read(Chunk);
         if (file.error() != QFileDevice::NoError)

@@ -11,3 +11,9 @@ list(APPEND KX_PROGRAM_SOURCES
   src/program/program_check.cpp
   src/program/program_file_io.cpp
 )
+# Opening a program file without waiting on it: POSIX calls, or Windows' own.
+if(WIN32)
+  list(APPEND KX_PROGRAM_SOURCES src/program/program_file_open_win.cpp)
+else()
+  list(APPEND KX_PROGRAM_SOURCES src/program/program_file_open_posix.cpp)
+endif()

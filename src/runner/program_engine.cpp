@@ -31,11 +31,9 @@ void applyStep(ReportBuffer &outbuf, const DecodedStep &step) {
 ProgramEngine::ProgramEngine(ReportBuffer &outbuf, ReportSink &sink, EngineView &view,
                              QObject *parent)
     : QObject(parent), m_outbuf(outbuf), m_sink(sink), m_view(view) {
-    // The limit ends the wait by itself when it fires, so it must not fire early: a coarse
-    // timer may come up to 5 % before its time.
-    m_limit.setSingleShot(true);
-    m_limit.setTimerType(Qt::PreciseTimer);
-    connect(&m_limit, &QTimer::timeout, this, [this] {
+    // The limit ends the wait by itself when it fires, so it must not fire early (a coarse
+    // timer may come up to 5 % before its time; LimitTimer waits out any early wake-up).
+    connect(&m_limit, &LimitTimer::timeout, this, [this] {
         if (m_phase == Phase::SettingUp)
             finish(End::TimedOut, tr("The controller did not answer the Set Up command."));
         else

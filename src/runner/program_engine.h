@@ -6,6 +6,7 @@
 #pragma once
 
 #include "device/report_framing.h"
+#include "runner/limit_timer.h"
 #include "runner/time_left.h"
 
 #include <QObject>
@@ -156,7 +157,7 @@ private:
     ReportBuffer &m_outbuf;
     ReportSink &m_sink;
     EngineView &m_view;
-    QTimer m_limit;
+    LimitTimer m_limit;
 
     bool m_busy = false;
     Kind m_kind = Kind::Run;

@@ -3,6 +3,7 @@
 list(APPEND KX_ENGINE_SOURCES
   src/runner/program_file.cpp
   src/runner/program_engine.cpp
+  src/runner/limit_timer.cpp
   src/runner/time_left.cpp
   src/runner/run_status_text.cpp
 )

@@ -22,7 +22,11 @@ bool DesktopNotice::tell(const QString &summary, const QString &body) {
         return false;
     // The task bar marks the window until it is used again.
     QApplication::alert(m_window, 0);
-#ifdef KX_HAVE_DBUS
+#ifndef KX_HAVE_DBUS
+    // Without D-Bus (Windows) the task bar's mark is the whole notice.
+    Q_UNUSED(summary);
+    Q_UNUSED(body);
+#else
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return true;

@@ -1,6 +1,7 @@
 #include "window/run_status_bar.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -44,9 +45,10 @@ protected:
             layOut(r.width());
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        const QSizeF size = m_shown.size();
-        painter.drawStaticText(QPointF(r.left(), r.top() + (r.height() - size.height()) / 2),
-                               m_shown);
+        // Centred by the font's height, as the style centres a line: the static text's own
+        // height also holds the font's leading, which Windows' fonts have (2 pixels of 15).
+        const qreal height = QFontMetricsF(font()).height();
+        painter.drawStaticText(QPointF(r.left(), r.top() + (r.height() - height) / 2), m_shown);
     }
     void resizeEvent(QResizeEvent *) override { m_laidOut = false; }
     void changeEvent(QEvent *event) override {

@@ -50,8 +50,12 @@ private:
 
 // The files, devices, sockets and pipes this process holds open. The toolkit's event-loop
 // wake-up handles (eventfd), which come and go with its helper threads, are left out.
+// Linux's /proc tells them; Windows has no such list, and there the list stays empty.
 inline QStringList openHandles() {
     QStringList out;
+#ifdef Q_OS_WIN
+    return out;
+#endif
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString &e : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         const QString target = QFileInfo(fds.filePath(e)).symLinkTarget();
