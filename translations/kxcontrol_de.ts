@@ -1126,6 +1126,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
+    <message>
+        <source>A brain-wave band of the target frequency: %1 to %2 Hz on the Target Frequency scroll bar</source>
+        <translation>Ein Gehirnwellenband der Zielfrequenz: %1 bis %2 Hz auf dem Schieberegler der Zielfrequenz</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>

@@ -360,6 +360,18 @@ void MainForm::buildControls() {
     describe(frq, tr("Target frequency in Hz"), tr("From 1 to 40 Hz"), Label5);
     describe(mt, tr("Maximum run time"), tr("The run time the scroll bar beside it sets"));
     describe(maxt, tr("Maximum run time in minutes"), tr("From 10 to 60 minutes"), Label4);
+    // The band labels are a legend of the frequency scale: each says which target frequencies
+    // its band holds, and which control sets them.
+    const struct {
+        QLabel *label;
+        int low, high; // what the frequency scroll bar can set of the band
+    } bands[] = {{Label6, 13, 40}, {Label7, 8, 13}, {Label8, 4, 7}, {Label9, 1, 4}};
+    for (const auto &band : bands)
+        band.label->setAccessibleDescription(
+            tr("A brain-wave band of the target frequency: %1 to %2 Hz on the Target Frequency "
+               "scroll bar")
+                .arg(band.low)
+                .arg(band.high));
     describe(prg, tr("Program"), prg->toolTip());
     describe(dsp, tr("Controller status"), dsp->toolTip());
 
