@@ -6,20 +6,27 @@
 #include "window/text_box.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace kxtest;
@@ -122,6 +129,7 @@ private slots:
     void hundredStepsStayInView();
     void focusShowsOnTheScrollBars_data();
     void focusShowsOnTheScrollBars();
+    void fitsTheScreen();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -316,6 +324,111 @@ void LooksTest::focusShowsOnTheScrollBars() {
             shotOf(f, QStringLiteral("focus-%1%2").arg(style, dark ? "-dark" : ""));
     }
     QApplication::setPalette(before);
+}
+
+void LooksTest::fitsTheScreen() {
+    // ctest runs this on screens of a known size and says what it must find: the window whole
+    // as designed, or cut to the screen with its client area scrolling.
+    const QString expect = qEnvironmentVariable("KX_EXPECT_FIT");
+    if (expect.isEmpty())
+        QSKIP("run by ctest on a screen of a known size, with KX_EXPECT_FIT=whole or scrolls");
+    QVERIFY2(expect == QStringLiteral("whole") || expect == QStringLiteral("scrolls"),
+             qPrintable(expect));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // Keys go to the active window, and a focus change is only told for it.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *view = qobject_cast<QScrollArea *>(f.centralWidget());
+    QVERIFY(view);
+    QWidget *client = view->widget();
+    QCOMPARE(client->objectName(), QStringLiteral("client"));
+    // The client area and the controls in it keep their designed size and places at any scale.
+    const QSize designed(725, 531);
+    QCOMPARE(client->size(), designed);
+    QCOMPARE(f.rn->geometry(), QRect(360, 456, 81, 25));
+    QCOMPARE(f.dsp->parentWidget()->geometry(), QRect(16, 8, 457, 513));
+    const int bars = f.menuBar()->height() + f.statusBar()->height();
+    const QRect area = f.screen()->availableGeometry();
+    const QString where = QStringLiteral("screen area %1x%2, window %3x%4 at scale %5")
+                              .arg(area.width())
+                              .arg(area.height())
+                              .arg(f.width())
+                              .arg(f.height())
+                              .arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
+
+    if (expect == QStringLiteral("whole")) {
+        // As designed: the view is the client and nothing else, the window its fixed size.
+        QVERIFY2(area.height() >= designed.height() + bars, qPrintable(where));
+        QCOMPARE(view->size(), designed);
+        QCOMPARE(client->pos(), QPoint(0, 0));
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QCOMPARE(f.size(), QSize(designed.width(), designed.height() + bars));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        return;
+    }
+
+    // Cut to the screen: the window, frame and all, inside the screen's area, the status bar
+    // in view, the client scrolled by a vertical bar and no horizontal one (there is width).
+    QVERIFY2(designed.height() + bars > area.height(), qPrintable(where));
+    QVERIFY2(area.contains(f.frameGeometry()), qPrintable(where));
+    QVERIFY2(f.height() < designed.height() + bars, qPrintable(where));
+    const QRect status(f.statusBar()->mapToGlobal(QPoint(0, 0)), f.statusBar()->size());
+    QVERIFY2(area.contains(status), qPrintable(where));
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(view->verticalScrollBar())->text(QAccessible::Name),
+        QStringLiteral("Scroll the window up and down"));
+    QCOMPARE(view->viewport()->width(), designed.width());
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+    QCOMPARE(view->verticalScrollBar()->value(), 0); // opened at the top, where the focus is
+    QCOMPARE(QApplication::focusWidget(), f.pwr[0]);
+
+    // In view: the whole control, or for a text box (taller than the view may be) its caret.
+    const auto inView = [&](QWidget *w) {
+        QRect r(w->mapTo(view->viewport(), QPoint(0, 0)), w->size());
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            r = QRect(text->viewport()->mapTo(view->viewport(), text->cursorRect().topLeft()),
+                      text->cursorRect().size());
+        return view->viewport()->rect().contains(r);
+    };
+    // The lower controls start out of view; Tab, as real key events, brings each into view as
+    // it takes the focus, and every control on the way as well.
+    for (QWidget *w : QList<QWidget *>{f.dsp, f.rn, f.stp, f.lp})
+        QVERIFY2(!inView(w), qPrintable(w->objectName() + QStringLiteral(" in view at start")));
+    QStringList reached;
+    for (int i = 0; i < 40 && reached.size() < 25; ++i) {
+        QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(inView(now), qPrintable(now->objectName() + QStringLiteral(" out of view")));
+        reached << now->objectName();
+        if (now == f.lp)
+            break;
+    }
+    // Stop is disabled while the window is idle, out of the Tab order: it comes below.
+    for (QWidget *w : QList<QWidget *>{f.dsp, f.rn, f.lp})
+        QVERIFY2(reached.contains(w->objectName()), qPrintable(reached.join(QLatin1Char(' '))));
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    // Round to the first control again: back at the top.
+    QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.pwr[0]);
+    QVERIFY(inView(f.pwr[0]));
+    // A focus given otherwise than by Tab (a click, a shortcut, the program) scrolls as well.
+    QVERIFY(!inView(f.stp));
+    f.stp->setEnabled(true);
+    f.stp->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.stp));
+    f.stp->setEnabled(false);
+    // The scroll bar reaches the bottom of the client area: its last row, the status box and
+    // Test Step, in view.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCOMPARE(client->geometry().bottom(), view->viewport()->rect().bottom());
+    QVERIFY(inView(f.dsp) && inView(f.rn) && inView(f.stp) && inView(f.lp));
 }
 
 QTEST_MAIN(LooksTest)

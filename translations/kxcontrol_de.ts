@@ -1355,6 +1355,17 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
     </message>
 </context>
 <context>
+    <name>kx::ClientScroller</name>
+    <message>
+        <source>Scroll the window up and down</source>
+        <translation>Das Fenster nach oben und unten rollen</translation>
+    </message>
+    <message>
+        <source>Scroll the window left and right</source>
+        <translation>Das Fenster nach links und rechts rollen</translation>
+    </message>
+</context>
+<context>
     <name>kx::ControllerHint</name>
     <message>
         <source>Help → Controller access tells how to give this user access to the controller. Started with --simulate, the program runs on a simulated controller instead.</source>

@@ -1,5 +1,6 @@
 // The window's controls: where each stands, its caption, tip and objectName, the menus and the
 // keyboard order. Places and sizes are given in twips, 15 to a pixel.
+#include "window/client_scroller.h"
 #include "window/framed_box.h"
 #include "window/help_menu.h"
 #include "window/keys.h"
@@ -236,7 +237,8 @@ void MainForm::buildControls() {
     }();
     Q_UNUSED(factoryInstalled);
     client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
-    setCentralWidget(client);
+    // The client keeps its size; where the screen cannot show it whole, it scrolls.
+    setCentralWidget(new kx::ClientScroller(client, this));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -407,6 +409,8 @@ void MainForm::buildControls() {
     // The window opens with the focus where the order starts, as it is read: at the top left.
     pwr[0]->setFocus(Qt::OtherFocusReason);
 
+    // The window is as large as its parts: the client area's view at the client's size, or at
+    // what the screen leaves for it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     kx::addKeys(*this);
