@@ -9,8 +9,10 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPalette>
@@ -28,6 +30,8 @@
 #include <QTextLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kxtest;
 
@@ -118,6 +122,20 @@ bool showExposed(MainForm &f) {
     return QTest::qWaitForWindowExposed(&f);
 }
 
+// WCAG's relative luminance of a colour, and the contrast ratio of two (1 to 21).
+double relativeLuminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 class LooksTest : public QObject {
@@ -130,6 +148,7 @@ private slots:
     void focusShowsOnTheScrollBars_data();
     void focusShowsOnTheScrollBars();
     void fitsTheScreen();
+    void readableInTheDesktopsDarkTheme();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -429,6 +448,80 @@ void LooksTest::fitsTheScreen() {
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QCOMPARE(client->geometry().bottom(), view->viewport()->rect().bottom());
     QVERIFY(inView(f.dsp) && inView(f.rn) && inView(f.stp) && inView(f.lp));
+}
+
+void LooksTest::readableInTheDesktopsDarkTheme() {
+    // The desktop's own dark theme, as GNOME gives it: Qt's GTK platform theme with GTK's
+    // Adwaita in its dark variant (ctest runs this on Xvfb with QT_QPA_PLATFORMTHEME=gtk3 and
+    // GTK_THEME=Adwaita:dark). Unchecked option buttons and check boxes, enabled and not, must
+    // stand out from the window around them.
+    if (qEnvironmentVariable("KX_EXPECT_THEME") != QStringLiteral("gtk3-dark"))
+        QSKIP("run by ctest under the GTK platform theme in its dark variant");
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platformthemes/libqgtk3.so");
+    if (!QFileInfo::exists(plugin))
+        QSKIP(qPrintable(QStringLiteral("Qt's GTK platform theme is not installed (%1: Debian's "
+                                        "qt6-gtk-platformtheme, which scripts/deps installs)")
+                             .arg(plugin)));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    const QRgb window = f.palette().color(QPalette::Window).rgb();
+    QVERIFY2(
+        luminance(window) < 100,
+        qPrintable(QStringLiteral("the theme gave no dark window: %1").arg(QColor(window).name())));
+    f.MK[1]->setChecked(false);
+    f.lp->setChecked(false);
+    const QList<QAbstractButton *> unchecked{f.pwr[1], f.pwr[2], f.pwr[3], f.dcw[1], f.MK[1], f.lp};
+    for (bool enabled : {true, false}) {
+        // Without a controller the window's command controls, Loop among them, are disabled.
+        if (!enabled)
+            f.freeze();
+        QVERIFY(f.lp->isEnabled() == enabled);
+        const QImage img =
+            shotOf(f, QStringLiteral("gtk3-dark-%1")
+                          .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        const qreal dpr = f.devicePixelRatioF();
+        for (QAbstractButton *b : unchecked) {
+            QVERIFY(!b->isChecked());
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+            const QRect ind = b->style()
+                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                         : QStyle::SE_CheckBoxIndicator,
+                                                   &opt, b)
+                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            const QRect dev(qFloor(ind.left() * dpr), qFloor(ind.top() * dpr),
+                            qCeil(ind.width() * dpr), qCeil(ind.height() * dpr));
+            // The ground around it: just left of it, above and below its middle.
+            const int gap = qCeil(2 * dpr);
+            QList<QRgb> ground{img.pixel(dev.left() - gap, dev.center().y()),
+                               img.pixel(dev.center().x(), dev.top() - gap),
+                               img.pixel(dev.center().x(), dev.bottom() + gap)};
+            std::sort(ground.begin(), ground.end(),
+                      [](QRgb a, QRgb b) { return luminance(a) < luminance(b); });
+            const QRgb bg = ground.at(1);
+            // Its outline: the first pixels in from its left edge along its middle row, and its
+            // inside.
+            double outline = 1;
+            for (int x = dev.left(); x < dev.left() + qCeil(2 * dpr); ++x)
+                outline = std::max(outline, contrast(img.pixel(x, dev.center().y()), bg));
+            const QRgb inside = img.pixel(dev.center());
+            const double fill = contrast(inside, bg);
+            qInfo("%s (%s): ground %s, outline %.1f:1, inside %s %.1f:1",
+                  qPrintable(b->objectName()), b->isEnabled() ? "enabled" : "disabled",
+                  qPrintable(QColor(bg).name()), outline, qPrintable(QColor(inside).name()), fill);
+            // WCAG asks 3:1 of a control's parts against what is next to them.
+            QVERIFY2(std::max(outline, fill) >= 3.0,
+                     qPrintable(QStringLiteral("%1: indicator %2 (outline %3:1) on %4, %5:1")
+                                    .arg(b->objectName(), QColor(inside).name())
+                                    .arg(outline, 0, 'f', 1)
+                                    .arg(QColor(bg).name())
+                                    .arg(fill, 0, 'f', 1)));
+        }
+    }
+    f.thaw();
 }
 
 QTEST_MAIN(LooksTest)
