@@ -403,7 +403,9 @@ void LooksTest::fitsTheScreen() {
         QAccessible::queryAccessibleInterface(view->verticalScrollBar())->text(QAccessible::Name),
         QStringLiteral("Scroll the window up and down"));
     QCOMPARE(view->viewport()->width(), designed.width());
-    QCOMPARE(f.minimumSize(), f.maximumSize());
+    // No larger than that, smaller at the operator's hand.
+    QCOMPARE(f.maximumSize(), f.size());
+    QVERIFY(f.minimumSize().height() < f.height() && f.minimumSize().width() < f.width());
     QCOMPARE(view->verticalScrollBar()->value(), 0); // opened at the top, where the focus is
     QCOMPARE(QApplication::focusWidget(), f.pwr[0]);
 
@@ -448,6 +450,15 @@ void LooksTest::fitsTheScreen() {
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QCOMPARE(client->geometry().bottom(), view->viewport()->rect().bottom());
     QVERIFY(inView(f.dsp) && inView(f.rn) && inView(f.stp) && inView(f.lp));
+    // Made smaller, the window scrolls its client both ways; the focus still brings a control
+    // into view.
+    f.resize(f.width() - 200, f.height() - 100);
+    QTRY_COMPARE(view->viewport()->width(), f.width() - view->verticalScrollBar()->width());
+    QVERIFY(view->horizontalScrollBar()->isVisible());
+    f.pwr[0]->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.pwr[0]));
+    f.lp->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.lp));
 }
 
 void LooksTest::readableInTheDesktopsDarkTheme() {

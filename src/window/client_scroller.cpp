@@ -103,9 +103,23 @@ void ClientScroller::fit(bool place) {
     if (limit != m_room) {
         m_room = limit;
         updateGeometry();
-        // The window's layout fixes its size to its hint: applied now, before it is drawn.
-        if (QLayout *layout = m_window->layout())
+        QLayout *layout = m_window->layout();
+        if (!m_room.isValid()) {
+            // Whole: the window is fixed to its designed size again, applied before it is drawn.
+            m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            layout->setSizeConstraint(QLayout::SetFixedSize);
             layout->activate();
+        } else {
+            // Cut: as large as the room, and smaller at the operator's hand, for room the screen
+            // does not tell of (a panel on a Wayland desktop, which Qt cannot see there).
+            layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+            layout->invalidate();
+            layout->activate();
+            const QSize cut = layout->totalSizeHint();
+            m_window->setMinimumSize(layout->totalMinimumSize());
+            m_window->setMaximumSize(cut);
+            m_window->resize(cut);
+        }
     }
     if (!place || !m_room.isValid())
         return;

@@ -2,8 +2,8 @@
 // small screen, a large display scale). The client keeps its designed size and every control
 // its place inside it. Where the screen's available area holds the whole window, the view is
 // exactly the client's size and shows no scroll bars: the window looks as designed. Where it
-// does not, the window takes what the area leaves, the view scrolls, and a control that takes
-// the focus out of view is scrolled into view.
+// does not, the window takes what the area leaves (and the operator may make it smaller), the
+// view scrolls, and a control that takes the focus out of view is scrolled into view.
 #pragma once
 
 #include <QMetaObject>
@@ -19,7 +19,8 @@ class ClientScroller : public QScrollArea {
     Q_OBJECT
 public:
     // Takes client (of a fixed size) as its widget; window is the main window it is the central
-    // widget of, whose size follows the view's (its layout fixes it to its size hint).
+    // widget of, whose size follows the view's: its layout fixes it to its size hint while the
+    // whole client fits.
     ClientScroller(QWidget *client, QMainWindow *window);
 
     QSize sizeHint() const override;
