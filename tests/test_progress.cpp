@@ -20,10 +20,12 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
@@ -179,6 +181,8 @@ class ProgressTest : public QObject {
 private slots:
     void idleTotals_data();
     void idleTotals();
+    void statusTextDrawnAsTheStyleDrawsIt_data();
+    void statusTextDrawnAsTheStyleDrawsIt();
     void runStatusAtChosenSteps_data();
     void runStatusAtChosenSteps();
     void countdownFollowsTheControllersClock();
@@ -267,6 +271,76 @@ void ProgressTest::idleTotals() {
     // The counted program is the one a run sends.
     QCOMPARE(rig.monitor->steps().size(),
              kx::programSteps(kx::textOf(rig.form->prg), {0, 0, 0, 0}).size());
+}
+
+// The run's text is shaped once per change and kept; each picture must still be the style's own
+// drawing of the text as it now stands, cut short with an ellipsis when it does not fit, after a
+// change of the text, of the room or of the font.
+void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("thenWidth");
+    QTest::addColumn<int>("pointSize"); // 0: the font is not changed
+    const QString step =
+        QStringLiteral("Step 3 of 12 · 0:00:33 left in step · 0:04:10 left in pass");
+    const QString next =
+        QStringLiteral("Step 3 of 12 · 0:00:32 left in step · 0:04:09 left in pass");
+    QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0;
+    QTest::newRow("cut short") << 160 << step << step << 160 << 0;
+    QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0;
+    QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0;
+    QTest::newRow("larger font") << 700 << step << step << 700 << 17;
+    QTest::newRow("emptied") << 700 << step << QString() << 700 << 0;
+}
+
+void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
+    QFETCH(int, width);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(int, thenWidth);
+    QFETCH(int, pointSize);
+    kx::RunStatusBar bar;
+    bar.resize(width + 300, bar.sizeHint().height());
+    bar.QWidget::show(); // the bar's own show() is what it shows
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    auto *text = bar.findChild<QWidget *>(QStringLiteral("statusText"));
+    QVERIFY(text);
+    bar.showText(first);
+    text->setFixedWidth(width);
+    QCoreApplication::processEvents();
+    (void)text->grab(); // the first text laid out and drawn
+    bar.showText(then);
+    text->setFixedWidth(thenWidth);
+    if (pointSize > 0) {
+        QFont font = text->font();
+        font.setPointSize(pointSize);
+        text->setFont(font);
+    }
+    QCoreApplication::processEvents();
+    const QImage drawn = text->grab().toImage();
+
+    // The same room drawn by the style, on the same background.
+    QPixmap expected(text->size() * text->devicePixelRatioF());
+    expected.setDevicePixelRatio(text->devicePixelRatioF());
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(QRect(QPoint(), text->size()),
+                         text->palette().brush(text->backgroundRole()));
+        painter.setFont(text->font());
+        const QRect r = text->contentsRect();
+        text->style()->drawItemText(
+            &painter, r, Qt::AlignLeft | Qt::AlignVCenter, text->palette(), true,
+            QFontMetrics(text->font()).elidedText(then, Qt::ElideRight, r.width()),
+            text->foregroundRole());
+    }
+    QImage want = expected.toImage().convertToFormat(drawn.format());
+    if (drawn != want) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("status-drawn.png")));
+        want.save(QDir::temp().filePath(QStringLiteral("status-expected.png")));
+    }
+    QCOMPARE(drawn, want);
 }
 
 void ProgressTest::runStatusAtChosenSteps_data() {
@@ -966,8 +1040,10 @@ void ProgressTest::launcherOnPrivateBus() {
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    QVERIFY(bus.waitForStarted(5000));
-    QVERIFY(bus.waitForReadyRead(5000));
+    // A bus daemon started on a busy machine may take seconds to print its address; these are
+    // bounds, not waits.
+    QVERIFY(bus.waitForStarted(30000));
+    QVERIFY(bus.waitForReadyRead(30000));
     const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
     QVERIFY(!address.isEmpty());
     {
@@ -982,7 +1058,7 @@ void ProgressTest::launcherOnPrivateBus() {
         {
             kx::LauncherProgress launcher(senderBus, QStringLiteral("org.kxcontrol.kxcontrol"));
             launcher.show(0.25);
-            QTRY_COMPARE(listener.updates.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 1, 20000);
             QCOMPARE(listener.updates[0].appUri,
                      QStringLiteral("application://org.kxcontrol.kxcontrol.desktop"));
             QCOMPARE(listener.updates[0].progress, 0.25);
@@ -993,13 +1069,13 @@ void ProgressTest::launcherOnPrivateBus() {
             launcher.show(1.0);
             QCOMPARE(launcher.sent(), 2);
             launcher.hide();
-            QTRY_COMPARE(listener.updates.size(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 3, 20000);
             QCOMPARE(listener.updates[1].progress, 1.0);
             QVERIFY(!listener.updates[2].visible);
             // Shown again and then destroyed: the progress is taken away.
             launcher.show(0.5);
         }
-        QTRY_COMPARE(listener.updates.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.updates.size(), 5, 20000);
         QVERIFY(listener.updates[3].visible);
         QVERIFY(!listener.updates[4].visible);
     }

@@ -122,6 +122,7 @@ class ReliabilityTest : public QObject {
     Q_OBJECT
 private slots:
     void faultPlanCountsAndApplies();
+    void aNewPlanEndsAFlood();
     void faultDuringCommand_data();
     void faultDuringCommand();
 };
@@ -149,6 +150,19 @@ void ReliabilityTest::faultPlanCountsAndApplies() {
     QCOMPARE(plan.describe(), QStringLiteral("report 1: drop\nreport 2: duplicate x2\n"
                                              "report 3: resize to 3 bytes\n"
                                              "report 3: unsolicited codes 0b 06"));
+}
+
+void ReliabilityTest::aNewPlanEndsAFlood() {
+    // A flood still coming when the next plan is set must end there: the commands after it
+    // would otherwise meet the old plan's reports (and a full report queue) with none of their
+    // own faults planned.
+    FaultRig rig;
+    rig.transport->setFaultPlan(rig.device, FaultPlan().flood(1, 10000, 5000ms, 0));
+    QVERIFY(rig.transport->write(rig.device, bytes("00 05 00 00 00 00 00 00 00")));
+    QTRY_VERIFY(rig.transport->reportsDelivered(rig.device) > 1);
+    rig.transport->setFaultPlan(rig.device, FaultPlan());
+    QTest::qWait(100); // ten of the flood's ticks
+    QCOMPARE(rig.transport->reportsDelivered(rig.device), 0);
 }
 
 void ReliabilityTest::faultDuringCommand_data() {

@@ -242,9 +242,18 @@ void EmulatedTransport::startFlood(const QString &path, unsigned generation,
     const qint64 overMs = fault.time.count();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
+    const auto found = m_devices.find(path);
+    const unsigned plan = found != m_devices.end() ? found->second->plans : 0;
     connect(
         timer, &QTimer::timeout, this,
-        [this, timer, path, generation, remaining, code, count, overMs, clock] {
+        [this, timer, path, generation, plan, remaining, code, count, overMs, clock] {
+            auto it = m_devices.find(path);
+            if (it == m_devices.end() || it->second->generation != generation ||
+                it->second->plans != plan) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
             const qint64 elapsed = clock->elapsed();
             const int due = overMs <= 0 || elapsed >= overMs
                                 ? count
@@ -256,7 +265,7 @@ void EmulatedTransport::startFlood(const QString &path, unsigned generation,
                 data[1] = static_cast<char>(*remaining & 0xFF);
                 deliver(path, generation, data);
             }
-            auto it = m_devices.find(path);
+            it = m_devices.find(path);
             if (*remaining <= 0 || it == m_devices.end() || it->second->generation != generation) {
                 timer->stop();
                 timer->deleteLater();
@@ -360,6 +369,7 @@ void EmulatedTransport::setFaultPlan(const QString &path, const FaultPlan &plan)
     dev.unplugAfter = 0;
     dev.held.clear();
     dev.late.clear();
+    ++dev.plans; // a flood of the plan before stops at its next tick
 }
 
 std::vector<FaultPlan::Fault> EmulatedTransport::appliedFaults(const QString &path) const {

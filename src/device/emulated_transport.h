@@ -51,7 +51,7 @@ public:
     void clearFrames(const QString &path);
 
     // Faults from now on: the plan's report numbers count the reports written to the device
-    // from this call on. An empty plan ends the faults.
+    // from this call on. An empty plan ends the faults, a flood in progress included.
     void setFaultPlan(const QString &path, const FaultPlan &plan);
     // The faults that did something, in the order they did it.
     std::vector<FaultPlan::Fault> appliedFaults(const QString &path) const;
@@ -71,6 +71,7 @@ private:
         bool plugged = true;
         bool refused = false;
         unsigned generation = 0; // raised on unplug and stop; stale replies compare unequal
+        unsigned plans = 0;      // raised by each new fault plan, which ends the floods before it
         FaultPlan plan;
         std::vector<FaultPlan::Fault> applied;
         int written = 0;   // reports written since the plan was set

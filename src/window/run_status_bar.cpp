@@ -1,8 +1,10 @@
 #include "window/run_status_bar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStaticText>
 #include <QStyle>
 #include <cmath>
 
@@ -11,16 +13,20 @@ namespace kx {
 // The text at the bar's left, which changes once a second while a step is counted down. A
 // QLabel asks for a new layout whenever its text changes (its size follows the text), and the
 // status bar answers that by drawing itself whole; this one takes the room the bar gives it
-// and, when the text changes, draws only itself again.
+// and, when the text changes, draws only itself again. The text is shaped once when it changes
+// (or the room or font does) and kept laid out: a paint only puts the shaped glyphs down.
 class RunStatusText : public QWidget {
 public:
     explicit RunStatusText(QWidget *parent) : QWidget(parent) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_shown.setTextFormat(Qt::PlainText);
+        m_shown.setPerformanceHint(QStaticText::AggressiveCaching);
     }
     QString text() const { return m_text; }
     void setText(const QString &text) {
         m_text = text;
         setAccessibleName(text);
+        m_laidOut = false;
         update();
     }
     QSize sizeHint() const override { return minimumSizeHint(); }
@@ -31,15 +37,39 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
+        if (m_text.isEmpty())
+            return;
         const QRect r = contentsRect();
-        style()->drawItemText(&painter, r, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
-                              fontMetrics().elidedText(m_text, Qt::ElideRight, r.width()),
-                              foregroundRole());
+        if (!m_laidOut)
+            layOut(r.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QSizeF size = m_shown.size();
+        painter.drawStaticText(QPointF(r.left(), r.top() + (r.height() - size.height()) / 2),
+                               m_shown);
+    }
+    void resizeEvent(QResizeEvent *) override { m_laidOut = false; }
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange)
+            m_laidOut = false;
+        QWidget::changeEvent(event);
     }
 
 private:
+    void layOut(int width) {
+        m_shown.setText(m_text);
+        m_shown.prepare(QTransform(), font());
+        // Only a text too long for its room is shaped a second time, cut short.
+        if (m_shown.size().width() > width) {
+            m_shown.setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width));
+            m_shown.prepare(QTransform(), font());
+        }
+        m_laidOut = true;
+    }
+
     QString m_text;
+    QStaticText m_shown;
+    bool m_laidOut = false;
 };
 
 RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
@@ -100,6 +130,7 @@ bool RunStatusBar::setProgress(std::optional<double> fraction) {
     const int value = int(std::lround(std::clamp(*fraction, 0.0, 1.0) * ProgressSteps));
     if (!m_progress->isHidden() && m_progress->value() == value)
         return false;
+    // QProgressBar draws itself again only when the new value moves its bar by a pixel.
     m_progress->setValue(value);
     m_progress->show();
     return true;
