@@ -287,6 +287,14 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     const QString next =
         QStringLiteral("Step 3 of 12 · 0:00:32 left in step · 0:04:09 left in pass");
     QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0;
+    QTest::newRow("a shorter word moves the rest")
+        << 700 << step << QStringLiteral("Step 3 of 12 · 0:33 left in step · 0:04:10 left in pass")
+        << 700 << 0;
+    QTest::newRow("a word fewer") << 700 << step
+                                  << QStringLiteral("Step 3 of 12 · 0:00:33 left in step") << 700
+                                  << 0;
+    QTest::newRow("a longer word")
+        << 700 << QStringLiteral("Run done: 3 steps") << step << 700 << 0;
     QTest::newRow("cut short") << 160 << step << step << 160 << 0;
     QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0;
     QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0;
@@ -341,6 +349,20 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
         want.save(QDir::temp().filePath(QStringLiteral("status-expected.png")));
     }
     QCOMPARE(drawn, want);
+
+    // What reached the screen, where a change draws again only the words that changed: the same
+    // picture as the text drawn whole. (The offscreen screen gives its pictures at one pixel a
+    // point, so this is compared where a point is a pixel.)
+    if (text->devicePixelRatioF() != 1.0)
+        return;
+    const auto onScreen = [&] {
+        const QPoint at = text->mapTo(&bar, QPoint());
+        return bar.screen()
+            ->grabWindow(bar.winId(), at.x(), at.y(), text->width(), text->height())
+            .toImage()
+            .convertToFormat(drawn.format());
+    };
+    QTRY_COMPARE(onScreen(), drawn);
 }
 
 void ProgressTest::runStatusAtChosenSteps_data() {
