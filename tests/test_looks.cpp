@@ -7,22 +7,33 @@
 #include "window/text_box.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QWindow>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace kxtest;
 
@@ -113,6 +124,20 @@ bool showExposed(MainForm &f) {
     return QTest::qWaitForWindowExposed(&f);
 }
 
+// WCAG's relative luminance of a colour, and the contrast ratio of two (1 to 21).
+double relativeLuminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 class LooksTest : public QObject {
@@ -126,6 +151,8 @@ private slots:
     void framesDrawnInBandsLookAsQtDraws_data();
     void framesDrawnInBandsLookAsQtDraws();
     void focusShowsOnTheScrollBars();
+    void fitsTheScreen();
+    void readableInTheDesktopsDarkTheme();
 };
 
 void LooksTest::wholeAtTheDisplaysScale() {
@@ -320,6 +347,196 @@ void LooksTest::focusShowsOnTheScrollBars() {
             shotOf(f, QStringLiteral("focus-%1%2").arg(style, dark ? "-dark" : ""));
     }
     QApplication::setPalette(before);
+}
+
+void LooksTest::fitsTheScreen() {
+    // ctest runs this on screens of a known size and says what it must find: the window whole
+    // as designed, or cut to the screen with its client area scrolling.
+    const QString expect = qEnvironmentVariable("KX_EXPECT_FIT");
+    if (expect.isEmpty())
+        QSKIP("run by ctest on a screen of a known size, with KX_EXPECT_FIT=whole or scrolls");
+    QVERIFY2(expect == QStringLiteral("whole") || expect == QStringLiteral("scrolls"),
+             qPrintable(expect));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    // Keys go to the active window, and a focus change is only told for it.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *view = qobject_cast<QScrollArea *>(f.centralWidget());
+    QVERIFY(view);
+    QWidget *client = view->widget();
+    QCOMPARE(client->objectName(), QStringLiteral("client"));
+    // The client area and the controls in it keep their designed size and places at any scale.
+    const QSize designed(725, 531);
+    QCOMPARE(client->size(), designed);
+    QCOMPARE(f.rn->geometry(), QRect(360, 456, 81, 25));
+    QCOMPARE(f.dsp->parentWidget()->geometry(), QRect(16, 8, 457, 513));
+    const int bars = f.menuBar()->height() + f.statusBar()->height();
+    const QRect area = f.screen()->availableGeometry();
+    const QString where = QStringLiteral("screen area %1x%2, window %3x%4 at scale %5")
+                              .arg(area.width())
+                              .arg(area.height())
+                              .arg(f.width())
+                              .arg(f.height())
+                              .arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
+
+    if (expect == QStringLiteral("whole")) {
+        // As designed: the view is the client and nothing else, the window its fixed size.
+        QVERIFY2(area.height() >= designed.height() + bars, qPrintable(where));
+        QCOMPARE(view->size(), designed);
+        QCOMPARE(client->pos(), QPoint(0, 0));
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QCOMPARE(f.size(), QSize(designed.width(), designed.height() + bars));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        return;
+    }
+
+    // Cut to the screen: the window, frame and all, inside the screen's area, the status bar
+    // in view, the client scrolled by a vertical bar and no horizontal one (there is width).
+    QVERIFY2(designed.height() + bars > area.height(), qPrintable(where));
+    QVERIFY2(area.contains(f.frameGeometry()), qPrintable(where));
+    QVERIFY2(f.height() < designed.height() + bars, qPrintable(where));
+    const QRect status(f.statusBar()->mapToGlobal(QPoint(0, 0)), f.statusBar()->size());
+    QVERIFY2(area.contains(status), qPrintable(where));
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(view->verticalScrollBar())->text(QAccessible::Name),
+        QStringLiteral("Scroll the window up and down"));
+    QCOMPARE(view->viewport()->width(), designed.width());
+    // No larger than that, smaller at the operator's hand.
+    QCOMPARE(f.maximumSize(), f.size());
+    QVERIFY(f.minimumSize().height() < f.height() && f.minimumSize().width() < f.width());
+    QCOMPARE(view->verticalScrollBar()->value(), 0); // opened at the top, where the focus is
+    QCOMPARE(QApplication::focusWidget(), f.pwr[0]);
+
+    // In view: the whole control, or for a text box (taller than the view may be) its caret.
+    const auto inView = [&](QWidget *w) {
+        QRect r(w->mapTo(view->viewport(), QPoint(0, 0)), w->size());
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            r = QRect(text->viewport()->mapTo(view->viewport(), text->cursorRect().topLeft()),
+                      text->cursorRect().size());
+        return view->viewport()->rect().contains(r);
+    };
+    // The lower controls start out of view; Tab, as real key events, brings each into view as
+    // it takes the focus, and every control on the way as well.
+    for (QWidget *w : QList<QWidget *>{f.dsp, f.rn, f.stp, f.lp})
+        QVERIFY2(!inView(w), qPrintable(w->objectName() + QStringLiteral(" in view at start")));
+    QStringList reached;
+    for (int i = 0; i < 40 && reached.size() < 25; ++i) {
+        QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(inView(now), qPrintable(now->objectName() + QStringLiteral(" out of view")));
+        reached << now->objectName();
+        if (now == f.lp)
+            break;
+    }
+    // Stop is disabled while the window is idle, out of the Tab order: it comes below.
+    for (QWidget *w : QList<QWidget *>{f.dsp, f.rn, f.lp})
+        QVERIFY2(reached.contains(w->objectName()), qPrintable(reached.join(QLatin1Char(' '))));
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    // Round to the first control again: back at the top.
+    QTest::keyClick(f.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.pwr[0]);
+    QVERIFY(inView(f.pwr[0]));
+    // A focus given otherwise than by Tab (a click, a shortcut, the program) scrolls as well.
+    QVERIFY(!inView(f.stp));
+    f.stp->setEnabled(true);
+    f.stp->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.stp));
+    f.stp->setEnabled(false);
+    // The scroll bar reaches the bottom of the client area: its last row, the status box and
+    // Test Step, in view.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCOMPARE(client->geometry().bottom(), view->viewport()->rect().bottom());
+    QVERIFY(inView(f.dsp) && inView(f.rn) && inView(f.stp) && inView(f.lp));
+    // Made smaller, the window scrolls its client both ways; the focus still brings a control
+    // into view.
+    f.resize(f.width() - 200, f.height() - 100);
+    QTRY_COMPARE(view->viewport()->width(), f.width() - view->verticalScrollBar()->width());
+    QVERIFY(view->horizontalScrollBar()->isVisible());
+    f.pwr[0]->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.pwr[0]));
+    f.lp->setFocus(Qt::OtherFocusReason);
+    QVERIFY(inView(f.lp));
+}
+
+void LooksTest::readableInTheDesktopsDarkTheme() {
+    // The desktop's own dark theme, as GNOME gives it: Qt's GTK platform theme with GTK's
+    // Adwaita in its dark variant (ctest runs this on Xvfb with QT_QPA_PLATFORMTHEME=gtk3 and
+    // GTK_THEME=Adwaita:dark). Unchecked option buttons and check boxes, enabled and not, must
+    // stand out from the window around them.
+    if (qEnvironmentVariable("KX_EXPECT_THEME") != QStringLiteral("gtk3-dark"))
+        QSKIP("run by ctest under the GTK platform theme in its dark variant");
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/platformthemes/libqgtk3.so");
+    if (!QFileInfo::exists(plugin))
+        QSKIP(qPrintable(QStringLiteral("Qt's GTK platform theme is not installed (%1: Debian's "
+                                        "qt6-gtk-platformtheme, which scripts/deps installs)")
+                             .arg(plugin)));
+    Rig rig(true);
+    MainForm &f = *rig.form;
+    QVERIFY(showExposed(f));
+    const QRgb window = f.palette().color(QPalette::Window).rgb();
+    QVERIFY2(
+        luminance(window) < 100,
+        qPrintable(QStringLiteral("the theme gave no dark window: %1").arg(QColor(window).name())));
+    f.MK[1]->setChecked(false);
+    f.lp->setChecked(false);
+    const QList<QAbstractButton *> unchecked{f.pwr[1], f.pwr[2], f.pwr[3], f.dcw[1], f.MK[1], f.lp};
+    for (bool enabled : {true, false}) {
+        // Without a controller the window's command controls, Loop among them, are disabled.
+        if (!enabled)
+            f.freeze();
+        QVERIFY(f.lp->isEnabled() == enabled);
+        const QImage img =
+            shotOf(f, QStringLiteral("gtk3-dark-%1")
+                          .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        const qreal dpr = f.devicePixelRatioF();
+        for (QAbstractButton *b : unchecked) {
+            QVERIFY(!b->isChecked());
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+            const QRect ind = b->style()
+                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                                         : QStyle::SE_CheckBoxIndicator,
+                                                   &opt, b)
+                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            const QRect dev(qFloor(ind.left() * dpr), qFloor(ind.top() * dpr),
+                            qCeil(ind.width() * dpr), qCeil(ind.height() * dpr));
+            // The ground around it: just left of it, above and below its middle.
+            const int gap = qCeil(2 * dpr);
+            QList<QRgb> ground{img.pixel(dev.left() - gap, dev.center().y()),
+                               img.pixel(dev.center().x(), dev.top() - gap),
+                               img.pixel(dev.center().x(), dev.bottom() + gap)};
+            std::sort(ground.begin(), ground.end(),
+                      [](QRgb a, QRgb b) { return luminance(a) < luminance(b); });
+            const QRgb bg = ground.at(1);
+            // Its outline: the first pixels in from its left edge along its middle row, and its
+            // inside.
+            double outline = 1;
+            for (int x = dev.left(); x < dev.left() + qCeil(2 * dpr); ++x)
+                outline = std::max(outline, contrast(img.pixel(x, dev.center().y()), bg));
+            const QRgb inside = img.pixel(dev.center());
+            const double fill = contrast(inside, bg);
+            qInfo("%s (%s): ground %s, outline %.1f:1, inside %s %.1f:1",
+                  qPrintable(b->objectName()), b->isEnabled() ? "enabled" : "disabled",
+                  qPrintable(QColor(bg).name()), outline, qPrintable(QColor(inside).name()), fill);
+            // WCAG asks 3:1 of a control's parts against what is next to them.
+            QVERIFY2(std::max(outline, fill) >= 3.0,
+                     qPrintable(QStringLiteral("%1: indicator %2 (outline %3:1) on %4, %5:1")
+                                    .arg(b->objectName(), QColor(inside).name())
+                                    .arg(outline, 0, 'f', 1)
+                                    .arg(QColor(bg).name())
+                                    .arg(fill, 0, 'f', 1)));
+        }
+    }
+    f.thaw();
 }
 
 QTEST_MAIN(LooksTest)

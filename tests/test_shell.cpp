@@ -444,6 +444,19 @@ void ShellTest::screenReadersGetNamesAndLabels() {
              f.prg->toolTip());
     QCOMPARE(QAccessible::queryAccessibleInterface(f.dsp)->text(QAccessible::Description),
              f.dsp->toolTip());
+    // The band labels say what they are a legend of: the target frequency, and their range.
+    const QList<std::pair<QLabel *, QString>> bands = {{f.Label6, QStringLiteral("13 to 40 Hz")},
+                                                       {f.Label7, QStringLiteral("8 to 13 Hz")},
+                                                       {f.Label8, QStringLiteral("4 to 7 Hz")},
+                                                       {f.Label9, QStringLiteral("1 to 4 Hz")}};
+    for (const auto &[label, range] : bands) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(iface->text(QAccessible::Name), label->text());
+        QCOMPARE(iface->text(QAccessible::Description),
+                 QStringLiteral("A brain-wave band of the target frequency: %1 on the Target "
+                                "Frequency scroll bar")
+                     .arg(range));
+    }
     // The labels beside the scroll bars are tied to them.
     const QList<std::pair<QLabel *, QWidget *>> labelled = {
         {f.Label2, f.sec}, {f.Label5, f.frq}, {f.Label4, f.maxt}, {f.Label3, f.Frame1}};

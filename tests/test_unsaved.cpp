@@ -8,9 +8,11 @@
 #include "window/text_box.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -116,8 +118,11 @@ struct Window : Rig {
         otherPath = dir.filePath(QStringLiteral("other.kxc"));
         savedPath = dir.filePath(QStringLiteral("saved.kxc"));
         missingPath = dir.filePath(QStringLiteral("missing/saved.kxc"));
+        goneFolder = dir.filePath(QStringLiteral("gone"));
+        gonePath = dir.filePath(QStringLiteral("gone/opened.kxc"));
         written = dir.isValid() && writeFile(openedPath, program({L1})) &&
-                  writeFile(otherPath, program({L2, L3}));
+                  writeFile(otherPath, program({L2, L3})) && QDir().mkdir(goneFolder) &&
+                  writeFile(gonePath, program({L1}));
     }
     QString text() const { return kx::textOf(form->prg); }
     // Opens path through the real dialog; the box must not differ from its file.
@@ -133,7 +138,7 @@ struct Window : Rig {
     }
 
     QTemporaryDir dir;
-    QString openedPath, otherPath, savedPath, missingPath;
+    QString openedPath, otherPath, savedPath, missingPath, goneFolder, gonePath;
     bool exposed = false, written = false;
 };
 
@@ -172,7 +177,11 @@ void UnsavedTest::questionBeforeTheProgramGoes_data() {
             row(a, plugged, Start::Steps, Reply::SaveFails, false);
             row(a, plugged, Start::Steps, Reply::Discard, true);
             row(a, plugged, Start::Steps, Reply::Cancel, false);
+            // Save writes to the program's own file; cancelled here at the question about a
+            // character a file cannot hold, failed where the file's folder has gone.
             row(a, plugged, Start::OpenedEdited, Reply::Save, true);
+            row(a, plugged, Start::OpenedEdited, Reply::SaveCancelled, false);
+            row(a, plugged, Start::OpenedEdited, Reply::SaveFails, false);
             row(a, plugged, Start::OpenedEdited, Reply::Discard, true);
             row(a, plugged, Start::OpenedEdited, Reply::Cancel, false);
         }
@@ -191,13 +200,29 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
     const auto s = static_cast<Start>(start);
     const auto r = static_cast<Reply>(reply);
     const auto a = static_cast<Act>(act);
-    if (s == Start::Opened || s == Start::OpenedEdited)
-        QVERIFY(w.open(w.openedPath));
+    // A program with a file of its own is saved to that file with no dialog: a save that fails
+    // is one into a folder that has gone since the file was opened.
+    const bool hasFile = s == Start::Opened || s == Start::OpenedEdited;
+    const bool fileGoes = s == Start::OpenedEdited && r == Reply::SaveFails;
+    const QString ownFile = fileGoes ? w.gonePath : w.openedPath;
+    if (hasFile)
+        QVERIFY(w.open(ownFile));
     if (s == Start::Steps)
         for (int i = 0; i < 2; ++i)
             f.Command7->click();
-    if (s == Start::OpenedEdited)
+    if (s == Start::OpenedEdited) {
         f.Command7->click();
+        if (r == Reply::SaveCancelled) {
+            // Typed at the end: a character a program file cannot hold, which Save asks about.
+            f.prg->setFocus();
+            f.prg->moveCursor(QTextCursor::End);
+            QTest::sendKeyEvent(QTest::Click, f.prg, Qt::Key_unknown, QString(QChar(0x20AC)),
+                                Qt::NoModifier);
+            QVERIFY(w.text().endsWith(QChar(0x20AC)));
+        }
+    }
+    if (fileGoes)
+        QVERIFY(QDir(w.goneFolder).removeRecursively());
     const QString before = w.text();
     if (!plugged) {
         QVERIFY(w.unplug());
@@ -207,12 +232,14 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
 
     // The file dialogs that follow the question, in order: the question's Save, then Open's.
     QStringList paths;
-    if (r == Reply::Save)
-        paths << w.savedPath;
-    else if (r == Reply::SaveCancelled)
-        paths << QString();
-    else if (r == Reply::SaveFails)
-        paths << w.missingPath;
+    if (!hasFile) {
+        if (r == Reply::Save)
+            paths << w.savedPath;
+        else if (r == Reply::SaveCancelled)
+            paths << QString();
+        else if (r == Reply::SaveFails)
+            paths << w.missingPath;
+    }
     if (a == Act::Open)
         paths << w.otherPath;
     QStringList dialogTitles;
@@ -223,6 +250,9 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
         chooseFile(paths.value(dialogTitles.size() - 1))(d);
     });
     answers.on(QString(), pressOk()); // the report of a failed save
+    answers.on(QStringLiteral("unwritableCharacters"), [](QDialog *d) {
+        qobject_cast<QMessageBox *>(d)->button(QMessageBox::Cancel)->click();
+    });
 
     QSignalSpy ended(&f, &MainForm::programEnded);
     const int detaches = HidLink::disconnectCount();
@@ -251,7 +281,7 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
                  QStringLiteral("Save the program before %1?\n%2").arg(question, why));
     }
     QStringList titles;
-    if (r == Reply::Save || r == Reply::SaveCancelled || r == Reply::SaveFails)
+    if (!hasFile && (r == Reply::Save || r == Reply::SaveCancelled || r == Reply::SaveFails))
         titles << QStringLiteral("Save KX control Program"); // the dialog of "Save a KX file"
     if (a == Act::Open && goesOn)
         titles << QStringLiteral("Open KX control Program");
@@ -259,13 +289,22 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
     const bool failureShown =
         answers.texts.size() > 1 && answers.texts.at(1).startsWith(QStringLiteral("Cannot save"));
     QCOMPARE(failureShown, r == Reply::SaveFails);
+    if (failureShown)
+        QVERIFY2(answers.texts.at(1).contains(
+                     QDir::toNativeSeparators(fileGoes ? w.gonePath : w.missingPath)),
+                 qPrintable(answers.texts.at(1)));
+    QCOMPARE(answers.count(QStringLiteral("unwritableCharacters")),
+             hasFile && r == Reply::SaveCancelled ? 1 : 0);
 
-    // What was saved: the program as the box held it.
-    QCOMPARE(QFileInfo::exists(w.savedPath), r == Reply::Save);
-    if (r == Reply::Save)
+    // What was saved: the program as the box held it, to its own file when it had one.
+    const bool savedToOwnFile = hasFile && r == Reply::Save;
+    QCOMPARE(QFileInfo::exists(w.savedPath), !hasFile && r == Reply::Save);
+    if (!hasFile && r == Reply::Save)
         QCOMPARE(contentsOf(w.savedPath), (before + QStringLiteral("\r\n")).toLatin1());
     QVERIFY(!QFileInfo::exists(w.missingPath));
-    QCOMPARE(contentsOf(w.openedPath), (program({L1}) + QStringLiteral("\r\n")).toLatin1());
+    QVERIFY(!QFileInfo::exists(w.goneFolder) || !fileGoes);
+    QCOMPARE(contentsOf(w.openedPath),
+             ((savedToOwnFile ? before : program({L1})) + QStringLiteral("\r\n")).toLatin1());
 
     // Whether it went on.
     switch (a) {
@@ -297,7 +336,8 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
         dialogTitles.clear();
         runItem(f.otc);
         QCOMPARE(answers.count(QStringLiteral("unsavedProgram")), r == Reply::None ? 0 : 1);
-        QCOMPARE(w.text(), program({L1}));
+        // The opened file, as it was or as the question's Save wrote it.
+        QCOMPARE(w.text(), savedToOwnFile ? before : program({L1}));
     }
 }
 

@@ -1126,6 +1126,10 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
+    <message>
+        <source>A brain-wave band of the target frequency: %1 to %2 Hz on the Target Frequency scroll bar</source>
+        <translation>Ein Gehirnwellenband der Zielfrequenz: %1 bis %2 Hz auf dem Schieberegler der Zielfrequenz</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCheckTexts</name>
@@ -1348,6 +1352,17 @@ Sie als &quot;?&quot; in &quot;%3&quot; speichern, oder abbrechen und die Datei 
     <message>
         <source>%1 ended: %2 could not be sent to the controller</source>
         <translation>%1 beendet: %2 konnte nicht an den Controller gesendet werden</translation>
+    </message>
+</context>
+<context>
+    <name>kx::ClientScroller</name>
+    <message>
+        <source>Scroll the window up and down</source>
+        <translation>Das Fenster nach oben und unten rollen</translation>
+    </message>
+    <message>
+        <source>Scroll the window left and right</source>
+        <translation>Das Fenster nach links und rechts rollen</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // The window's controls: where each stands, its caption, tip and objectName, the menus and the
 // keyboard order. Places and sizes are given in twips, 15 to a pixel.
+#include "window/client_scroller.h"
 #include "window/framed_box.h"
 #include "window/group_frame.h"
 #include "window/help_menu.h"
@@ -239,7 +240,8 @@ void MainForm::buildControls() {
     }();
     Q_UNUSED(factoryInstalled);
     client->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
-    setCentralWidget(client);
+    // The client keeps its size; where the screen cannot show it whole, it scrolls.
+    setCentralWidget(new kx::ClientScroller(client, this));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -363,6 +365,18 @@ void MainForm::buildControls() {
     describe(frq, tr("Target frequency in Hz"), tr("From 1 to 40 Hz"), Label5);
     describe(mt, tr("Maximum run time"), tr("The run time the scroll bar beside it sets"));
     describe(maxt, tr("Maximum run time in minutes"), tr("From 10 to 60 minutes"), Label4);
+    // The band labels are a legend of the frequency scale: each says which target frequencies
+    // its band holds, and which control sets them.
+    const struct {
+        QLabel *label;
+        int low, high; // what the frequency scroll bar can set of the band
+    } bands[] = {{Label6, 13, 40}, {Label7, 8, 13}, {Label8, 4, 7}, {Label9, 1, 4}};
+    for (const auto &band : bands)
+        band.label->setAccessibleDescription(
+            tr("A brain-wave band of the target frequency: %1 to %2 Hz on the Target Frequency "
+               "scroll bar")
+                .arg(band.low)
+                .arg(band.high));
     describe(prg, tr("Program"), prg->toolTip());
     describe(dsp, tr("Controller status"), dsp->toolTip());
 
@@ -398,6 +412,8 @@ void MainForm::buildControls() {
     // The window opens with the focus where the order starts, as it is read: at the top left.
     pwr[0]->setFocus(Qt::OtherFocusReason);
 
+    // The window is as large as its parts: the client area's view at the client's size, or at
+    // what the screen leaves for it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     kx::addKeys(*this);

@@ -44,9 +44,11 @@ bool MainForm::mayDropProgram(const QString &question) {
     box.exec();
     if (box.clickedButton() == discard)
         return true;
-    // Save goes through the dialog of "Save a KX file", which need not be reachable: its menu
-    // is disabled while no controller is attached.
+    // Save is the menu's "Save": to the program's own file when it has one, through the dialog
+    // of "Save a KX file" only before it has. (Neither needs the menu, which is disabled while
+    // no controller is attached.) A save cancelled or failed keeps the program.
     if (box.clickedButton() == save)
-        return saveProgram(programText());
+        return m_programFile.isEmpty() ? saveProgram(programText())
+                                       : writeProgram(m_programFile, programText());
     return false;
 }
