@@ -221,8 +221,14 @@ void UnsavedTest::questionBeforeTheProgramGoes() {
             QVERIFY(w.text().endsWith(QChar(0x20AC)));
         }
     }
-    if (fileGoes)
+    if (fileGoes) {
+#ifdef Q_OS_WIN
+        QSKIP("the failing save is made by removing the file's folder, which did not make the "
+              "save fail under Wine; test_file_limits fails a save there with its target held "
+              "open");
+#endif
         QVERIFY(QDir(w.goneFolder).removeRecursively());
+    }
     const QString before = w.text();
     if (!plugged) {
         QVERIFY(w.unplug());
