@@ -86,6 +86,17 @@ void drop(QTranslator *&translator) {
 
 } // namespace
 
+bool prepareDisplaySetUp() {
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return false;
+    return qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void finishDisplaySetUp(bool madeHere) {
+    if (madeHere)
+        qunsetenv("QT_XCB_NO_MITSHM");
+}
+
 void setUpApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("kxcontrol"));
     QCoreApplication::setOrganizationName(QStringLiteral("kxcontrol"));

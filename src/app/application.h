@@ -12,6 +12,18 @@ namespace kx {
 
 struct CommandLine;
 
+// How the window is drawn on the display, set before the application object connects to it.
+// On X, Qt puts the window's pixels through shared memory by default, and then, before it draws
+// over a part of the window it has sent before, waits for the X server's answer to a request of
+// its own: once a second while a step is counted down, a wake-up and a round trip for the few
+// pixels of the status bar's text. Through the connection itself, the pixels go to the server
+// with the drawing and nothing is waited for; what the screen shows is the same. An operator's
+// own QT_XCB_NO_MITSHM is left as it is. Returns whether the setting was made here; pass that to
+// finishDisplaySetUp() once the application object is made, which takes it away again, so that
+// programs started from this one do not inherit it.
+bool prepareDisplaySetUp();
+void finishDisplaySetUp(bool madeHere);
+
 // Names and version of the application; with a QGuiApplication also its icon. Needs the
 // application object.
 void setUpApplication();

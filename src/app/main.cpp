@@ -41,7 +41,9 @@ int main(int argc, char *argv[]) {
         return answer(kx::readCommandLine(early));
     }
 
+    const bool displaySetUp = kx::prepareDisplaySetUp();
     QApplication app(argc, argv);
+    kx::finishDisplaySetUp(displaySetUp);
     kx::setUpApplication();
     kx::installTranslations(QLocale());
     // Read again without the options that Qt took for itself (-platform, -display, ...).

@@ -133,17 +133,17 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 ms_since() { echo $(($(now_ms) - $1)); }
 tick=$(getconf CLK_TCK)
 
-# snapshot PID: one line per thread: tid, CPU ticks (utime + stime), voluntary and involuntary
-# context switches, name.
+# snapshot PID: one line per thread: tid, CPU time in ns (the scheduler's own count, from
+# schedstat; the CPU ticks of stat are 10 ms coarse), voluntary and involuntary context switches,
+# name.
 snapshot() {
-    local t stat comm f vol nonvol
+    local t comm ns vol nonvol
     for t in "/proc/$1/task/"*; do
-        stat=$(<"$t/stat") 2>/dev/null || continue
+        read -r ns _ <"$t/schedstat" 2>/dev/null || continue
         comm=$(<"$t/comm") 2>/dev/null || continue
-        read -r -a f <<<"${stat##*) }"
         vol=$(awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "$t/status" 2>/dev/null)
         nonvol=$(awk '$1 == "nonvoluntary_ctxt_switches:" { print $2 }' "$t/status" 2>/dev/null)
-        echo "${t##*/} $((f[11] + f[12])) ${vol:-0} ${nonvol:-0} ${comm// /_}"
+        echo "${t##*/} $ns ${vol:-0} ${nonvol:-0} ${comm// /_}"
     done
 }
 # process_ticks PID: the CPU ticks of the whole process, its ended threads included.
@@ -156,16 +156,16 @@ process_ticks() {
 # per_thread BEFORE AFTER SECONDS: each thread's CPU and context switches per second between two
 # snapshots; the last line is "total CPU_MS VOLUNTARY_PER_S".
 per_thread() {
-    awk -v secs="$3" -v tick="$tick" '
+    awk -v secs="$3" '
         NR == FNR { cpu[$1] = $2; vol[$1] = $3; nonvol[$1] = $4; next }
         {
-            c = ($2 - cpu[$1]) * 1000 / tick
+            c = ($2 - cpu[$1]) / 1e6
             v = ($3 - vol[$1]) / secs
             n = ($4 - nonvol[$1]) / secs
-            printf "gui:   %-16s tid %6d  CPU %6.0f ms  voluntary %6.1f/s  involuntary %6.1f/s\n", $5, $1, c, v, n
+            printf "gui:   %-16s tid %6d  CPU %6.1f ms  voluntary %6.1f/s  involuntary %6.1f/s\n", $5, $1, c, v, n
             tc += c; tv += v
         }
-        END { printf "total %.0f %.1f\n", tc, tv }' "$1" "$2"
+        END { printf "total %.1f %.1f\n", tc, tv }' "$1" "$2"
 }
 
 # ---- The first session: the window, its reports and its keys. ----
@@ -497,9 +497,11 @@ session_stop() {
     snapshot "$app" >"$scratch/wait1"
     rm "$map.hold"
     echo "gui: 5 s waiting for a reply that does not come, per thread:"
-    per_thread "$scratch/wait0" "$scratch/wait1" 5 | grep -v '^total'
+    per_thread "$scratch/wait0" "$scratch/wait1" 5 >"$scratch/wait"
+    grep -v '^total' "$scratch/wait"
+    read -r _ threads_ms _ < <(grep '^total' "$scratch/wait")
     wait_ms=$(((ticks1 - ticks0) * 1000 / tick))
-    echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core)"
+    echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core); its threads ran $threads_ms ms by the scheduler's count"
     # A wait that spins uses the whole 5 s (14,900 ms were counted for one); one that sleeps, a
     # few ticks for the countdown: 50 ms on a quiet host, but up to 240 ms counted in the guest
     # on a busy one.

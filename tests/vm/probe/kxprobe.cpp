@@ -13,8 +13,9 @@
 // The probe looks at the window only after something in it has changed (a repaint asked for, a
 // widget shown, hidden, moved or enabled, the focus moved): an idle window is not woken by it, so
 // that the tests can measure what the program itself costs while it waits. While a file named like
-// KX_PROBE_FILE with ".hold" added exists, it does not look at all: a window that is drawn while
-// it waits (a countdown) is then measured without the probe's own work.
+// KX_PROBE_FILE with ".hold" added exists, it does not look at all, nor wake the process to look
+// later: a window that is drawn while it waits (a countdown) is then measured without the probe's
+// own work.
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -59,7 +60,10 @@ protected:
         case QEvent::EnabledChange:
         case QEvent::Expose:
         case QEvent::FocusIn:
-            if (!m_due.isActive())
+            // While held, a change does not even start the timer: its firing would be a
+            // wake-up of the probe's own in the figures measured during the hold. The hold is
+            // looked for once per burst of changes (the timer is not running then).
+            if (!m_due.isActive() && !QFileInfo::exists(m_hold))
                 m_due.start();
             break;
         default:
