@@ -9,10 +9,19 @@
 // event source of Qt's event dispatcher: the program run from a click on Run File, the spinning
 // baseline and a nested processEvents(WaitForMoreEvents) wait (the wait Run File once had) from
 // clicks on a button of the benchmark's own.
+//
+// On an X display it also counts what a countdown costs: the wake-ups (voluntary context
+// switches) of the main thread and of the whole process, and its CPU time, while a step of 45 s
+// is counted down in the status bar, once with Qt's default way of putting the window's pixels
+// on the X server (shared memory, after which Qt waits for a reply from the server before it
+// draws the same pixels again) and once as kxcontrol sets it up (kx::prepareDisplaySetUp():
+// through the connection), each in a process of its own, the two one after the other in one run.
+#include "app/application.h"
 #include "bench_support.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <ctime>
+#include <unistd.h>
 
 using namespace kxbench;
 
@@ -71,9 +81,93 @@ kx::ReportBuffer runStepReport() {
     std::exit(1);
 }
 
+// Voluntary context switches (each a wake-up after a sleep) of one thread, or of every thread of
+// the process (tid 0).
+long voluntarySwitches(long tid) {
+    long sum = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid != 0 && t.toLong() != tid)
+            continue;
+        QFile f(tasks.filePath(t) + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sum += line.mid(24).trimmed().toLong();
+    }
+    return sum;
+}
+
+// One side of the countdown comparison, in a process of its own: the window counts down a
+// step of 45 s; after a second to settle, seconds of it are measured. Prints one line:
+//   countdown WALL_S MAIN_WAKEUPS PROCESS_WAKEUPS CPU_S
+int countdownChild(int argc, char **argv, bool asKxcontrol, double seconds) {
+    qunsetenv("QT_XCB_NO_MITSHM");
+    const bool madeHere = asKxcontrol && kx::prepareDisplaySetUp();
+    QApplication app(argc, argv);
+    kx::finishDisplaySetUp(madeHere);
+    Bench bench(1.0);
+    bench.setProgram(programText(0) +
+                     QStringLiteral("\r\n001  :   1       :    45  :   0 :   20   :  1111"));
+    if (!waitExposed(*bench.form))
+        giveUp("the window was not shown on the display");
+    bench.form->Command6->click();
+    if (!bench.form->programCommandInProgress())
+        giveUp("Run File did not start the run");
+    QEventLoop loop;
+    double wall = 0, cpu = 0;
+    long mainWakes = 0, allWakes = 0;
+    const long mainTid = static_cast<long>(::getpid());
+    QTimer::singleShot(1000, Qt::PreciseTimer, &loop, [&] {
+        const double cpu0 = processCpuSeconds();
+        const long main0 = voluntarySwitches(mainTid), all0 = voluntarySwitches(0);
+        const auto start = Clock::now();
+        QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop,
+                           [&, cpu0, main0, all0, start] {
+                               wall = secondsSince(start);
+                               cpu = processCpuSeconds() - cpu0;
+                               mainWakes = voluntarySwitches(mainTid) - main0;
+                               allWakes = voluntarySwitches(0) - all0;
+                               loop.quit();
+                           });
+    });
+    loop.exec();
+    if (!bench.form->programCommandInProgress())
+        giveUp("the run ended during the countdown");
+    std::printf("countdown %.3f %ld %ld %.4f\n", wall, mainWakes, allWakes, cpu);
+    std::fflush(stdout);
+    // The run is still waiting for its step: the process ends without the window's questions.
+    std::_Exit(0);
+}
+
+struct Countdown {
+    double wall = 0, cpu = 0;
+    long mainWakes = 0, allWakes = 0;
+};
+
+// Runs this program as one side of the countdown comparison.
+Countdown countdown(bool asKxcontrol, double seconds) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--countdown"),
+                 asKxcontrol ? QStringLiteral("kxcontrol") : QStringLiteral("qt-default"),
+                 QString::number(seconds)});
+    if (!child.waitForFinished(static_cast<int>(1000 * (seconds + 30))) || child.exitCode() != 0)
+        giveUp("the countdown's process did not end well");
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() != 5 || f[0] != "countdown")
+        giveUp("the countdown's process printed no figures");
+    return {f[1].toDouble(), f[4].toDouble(), f[2].toLong(), f[3].toLong()};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--countdown") == 0)
+        return countdownChild(argc, argv, std::strcmp(argv[2], "kxcontrol") == 0,
+                              std::atof(argv[3]));
     useOffscreenPlatform();
     QApplication app(argc, argv);
     const bool quick = hasFlag(argc, argv, "--quick");
@@ -225,5 +319,23 @@ int main(int argc, char **argv) {
                  (onX ? ", every wait entered from an X click" : ""))
                     .c_str());
     std::printf("goal (program run under 1 %% of one core): %s\n", goalMet ? "met" : "MISSED");
+
+    if (onX) {
+        // Both sides in turn, twice, so that a change of the machine's load shows.
+        const double seconds = quick ? 2 : 10;
+        Table wakes({"round", "drawing on X", "wall s", "main thread wake-ups/s",
+                     "process wake-ups/s", "CPU ms/s"});
+        for (int r = 0; r < (quick ? 1 : 2); ++r)
+            for (bool asKxcontrol : {false, true}) {
+                const Countdown c = countdown(asKxcontrol, seconds);
+                wakes.add({std::to_string(r + 1),
+                           asKxcontrol ? "through the connection (kxcontrol)"
+                                       : "shared memory (Qt's default)",
+                           fmt(c.wall, 3), fmt(double(c.mainWakes) / c.wall, 2),
+                           fmt(double(c.allWakes) / c.wall, 2), fmt(1000 * c.cpu / c.wall, 3)});
+            }
+        wakes.print("A step of 45 s counted down in the status bar, once a second");
+        std::printf("goal (kxcontrol's main thread wakes about once per shown second)\n");
+    }
     return 0;
 }

@@ -241,6 +241,7 @@ private slots:
     void runStatusAtChosenSteps_data();
     void runStatusAtChosenSteps();
     void countdownFollowsTheControllersClock();
+    void countdownWakesOncePerShownSecond();
     void stopIsShownAtOnce();
     void howACommandEnded_data();
     void howACommandEnded();
@@ -565,6 +566,66 @@ void ProgressTest::countdownFollowsTheControllersClock() {
     // Most of the 45 seconds were shown one by one.
     QVERIFY2(shownInLongStep.size() >= 30, qPrintable(QString::number(shownInLongStep.size())));
     QVERIFY(shownInLongStep.contains(45));
+}
+
+void ProgressTest::countdownWakesOncePerShownSecond() {
+    // A step of 45 s on a controller whose second lasts 50 ms. While it is counted down, the
+    // only work is the countdown: each shown second draws the status bar's text once, and fires
+    // at most two timers on the main thread (the countdown's own, and the one that lets the
+    // window be drawn at most once a frame). A timer that polls, an animation or a repaint that
+    // shows nothing new would each come on top.
+    constexpr double Scale = 0.05;
+    ProgressRig rig(Scale);
+    rig.setProgram(program({L3}));
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    rig.form->Command6->setFocus(); // no text cursor blinks during the run
+    QWidget *text = rig.bar->findChild<QWidget *>(QStringLiteral("statusText"));
+    QVERIFY(text);
+    struct Counter : QObject {
+        QWidget *text = nullptr;
+        bool counting = false;
+        int timers = 0, textPaints = 0;
+        QStringList timerReceivers;
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (!counting)
+                return false;
+            if (event->type() == QEvent::Timer) {
+                ++timers;
+                const QString name = QString::fromLatin1(watched->metaObject()->className()) +
+                                     QLatin1Char('/') + watched->objectName();
+                if (!timerReceivers.contains(name))
+                    timerReceivers << name;
+            } else if (event->type() == QEvent::Paint && watched == text) {
+                ++textPaints;
+            }
+            return false;
+        }
+    } counter;
+    counter.text = text;
+    qApp->installEventFilter(&counter);
+    QSet<QString> shown; // the texts seen while the step was counted down
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepSent, rig.form.get(),
+                     [&] { counter.counting = true; });
+    QObject::connect(&rig.engine(), &kx::ProgramEngine::stepAcknowledged, rig.form.get(),
+                     [&] { counter.counting = false; });
+    QObject::connect(rig.bar, &kx::RunStatusBar::changed, rig.form.get(), [&] {
+        if (counter.counting)
+            shown.insert(rig.bar->text());
+    });
+    QVERIFY(rig.run());
+    qApp->removeEventFilter(&counter);
+
+    const auto seen = QStringLiteral("%1 texts shown, %2 paints of the text, %3 timers (%4)")
+                          .arg(shown.size())
+                          .arg(counter.textPaints)
+                          .arg(counter.timers)
+                          .arg(counter.timerReceivers.join(QStringLiteral(", ")));
+    // The countdown ran: most of the 45 seconds were shown (a busy machine may skip a few).
+    QVERIFY2(shown.size() >= 20, qPrintable(seen));
+    // 45 paints and 90 timers were counted for 44 texts shown.
+    QVERIFY2(counter.textPaints <= shown.size() + 3, qPrintable(seen));
+    QVERIFY2(counter.timers <= 2 * shown.size() + 6, qPrintable(seen));
 }
 
 void ProgressTest::stopIsShownAtOnce() {
