@@ -502,10 +502,10 @@ session_stop() {
     read -r _ threads_ms _ < <(grep '^total' "$scratch/wait")
     wait_ms=$(((ticks1 - ticks0) * 1000 / tick))
     echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core); its threads ran $threads_ms ms by the scheduler's count"
-    # A wait that spins uses the whole 5 s (14,900 ms were counted for one); one that sleeps, a
-    # few ticks for the countdown: 50 ms on a quiet host, but up to 240 ms counted in the guest
-    # on a busy one.
-    ((wait_ms < 1000)) || fail "the wait cost $wait_ms ms of CPU in 5 s (under 20 % of a core: 1000 ms)"
+    # A wait that spins uses the whole 5 s (14,900 ms were counted for one, 4,690 ms in 4 s for
+    # the old nested wait); one that sleeps, the countdown's once a second: 30 to 50 ms on a
+    # quiet host, 140 to 180 ms counted in the guest on two host cores busy with other work.
+    ((wait_ms < 500)) || fail "the wait cost $wait_ms ms of CPU in 5 s (under 10 % of a core: 500 ms)"
 
     temp_files() { compgen -G "$scratch/tmp/kxcontrol-program-*.txt"; }
     temp_files >/dev/null || fail "no temporary program file during the run"
