@@ -1,5 +1,6 @@
 #include "hidapi_transport.h"
 
+#include "hid_listing.h"
 #include "report_framing.h"
 #include "system_error.h"
 
@@ -633,7 +634,7 @@ void HidapiTransport::scan(bool dropMissing) {
     const quint16 vendorId = m_options.vendorId;
     const quint16 productId = m_options.productId;
     std::shared_ptr<HidapiFaults> faults = m_options.faults;
-    // hid_enumerate reads the system's device database, which can take a while; the GUI thread
+    // The listing reads the system's device database, which can take a while; the GUI thread
     // does not wait for it.
     m_scan->thread = std::thread([this, shared, vendorId, productId, faults, dropMissing] {
         std::set<QString> present;
@@ -643,6 +644,12 @@ void HidapiTransport::scan(bool dropMissing) {
             failed = true;
             reason = errnoText(EMFILE);
         } else {
+#ifdef KX_HAVE_UDEV
+            HidListing listing = listHidrawNodes(vendorId, productId);
+            present = std::move(listing.nodes);
+            failed = listing.failed;
+            reason = listing.reason;
+#else
             std::lock_guard guard(hidapiGlobalLock());
             hid_device_info *list = hid_enumerate(vendorId, productId);
             for (hid_device_info *d = list; d; d = d->next) {
@@ -658,6 +665,7 @@ void HidapiTransport::scan(bool dropMissing) {
                          reason != QLatin1String("Success");
             }
             hid_free_enumeration(list);
+#endif
         }
         postFromThread(this, *shared, [this, present, failed, reason, dropMissing] {
             listed(present, failed, reason, dropMissing);
