@@ -122,6 +122,8 @@ private slots:
 
     void normalStartNeverSimulates();
     void simulateRunsAProgramInRealTime();
+    void displaySetUpKeepsTheOperatorsAndIsNotInherited_data();
+    void displaySetUpKeepsTheOperatorsAndIsNotInherited();
     void iconIsSetOnTheApplication();
     void iconIsDrawnWhenFirstAskedFor();
     // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
@@ -575,6 +577,42 @@ void AppTest::commandLineFileOpensAtStart() {
         }
     }
     HidLink::installTransport(nullptr);
+}
+
+void AppTest::displaySetUpKeepsTheOperatorsAndIsNotInherited_data() {
+    QTest::addColumn<QByteArray>("operators"); // QT_XCB_NO_MITSHM as the operator set it
+    QTest::newRow("not set") << QByteArray();
+    QTest::newRow("set by the operator") << QByteArray("0");
+}
+
+void AppTest::displaySetUpKeepsTheOperatorsAndIsNotInherited() {
+    QFETCH(QByteArray, operators);
+    const QByteArray before = qgetenv("QT_XCB_NO_MITSHM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (operators.isNull())
+        qunsetenv("QT_XCB_NO_MITSHM");
+    else
+        qputenv("QT_XCB_NO_MITSHM", operators);
+    // While the application object would be made, the display is drawn through the connection
+    // unless the operator said otherwise.
+    const bool madeHere = kx::prepareDisplaySetUp();
+    QCOMPARE(madeHere, operators.isNull());
+    QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), operators.isNull() ? QByteArray("1") : operators);
+    kx::finishDisplaySetUp(madeHere);
+    // A program started afterwards sees the operator's environment.
+    QProcess env;
+    env.start(QStringLiteral("env"), {});
+    QVERIFY(env.waitForFinished(10000));
+    const QByteArray seen = env.readAllStandardOutput();
+    if (operators.isNull())
+        QVERIFY2(!seen.contains("QT_XCB_NO_MITSHM="), seen.constData());
+    else
+        QVERIFY(seen.contains("\nQT_XCB_NO_MITSHM=" + operators + "\n") ||
+                seen.startsWith("QT_XCB_NO_MITSHM=" + operators + "\n"));
+    if (wasSet)
+        qputenv("QT_XCB_NO_MITSHM", before);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 QTEST_MAIN(AppTest)
