@@ -1,5 +1,6 @@
 // The HID access library over a transport, and the device model behind the emulated device.
 #include "device/emulated_transport.h"
+#include "device/hid_listing.h"
 #include "device/hidlink.h"
 #include "device_model.h"
 
@@ -103,6 +104,9 @@ private slots:
     void modelReplies_data();
     void modelReplies();
     void modelControls();
+
+    void hidIdsAreReadFromTheKernelsText_data();
+    void hidIdsAreReadFromTheKernelsText();
 };
 
 void DeviceTest::attachedDevicesAreAnnouncedAfterConnectReturns() {
@@ -558,4 +562,45 @@ void DeviceTest::modelControls() {
 }
 
 QTEST_MAIN(DeviceTest)
+void DeviceTest::hidIdsAreReadFromTheKernelsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("bus");
+    QTest::addColumn<uint>("vendor");
+    QTest::addColumn<uint>("product");
+    QTest::newRow("the controller on USB")
+        << "0003:000004D8:0000FEF3" << true << 3u << 0x04D8u << 0xFEF3u;
+    QTest::newRow("lower case") << "0005:0000abcd:00001234" << true << 5u << 0xABCDu << 0x1234u;
+    QTest::newRow("short fields") << "3:4d8:fef3" << true << 3u << 0x04D8u << 0xFEF3u;
+    QTest::newRow("vendor past 16 bits") << "0003:000104D8:0000FEF3" << false << 0u << 0u << 0u;
+    QTest::newRow("product past 16 bits") << "0003:000004D8:0001FEF3" << false << 0u << 0u << 0u;
+    QTest::newRow("nine digits") << "0003:0000004D8:0000FEF3" << false << 0u << 0u << 0u;
+    QTest::newRow("two fields") << "0003:000004D8" << false << 0u << 0u << 0u;
+    QTest::newRow("four fields") << "0003:000004D8:0000FEF3:0001" << false << 0u << 0u << 0u;
+    QTest::newRow("empty field") << "0003::0000FEF3" << false << 0u << 0u << 0u;
+    QTest::newRow("not hexadecimal") << "0003:000004D8:0000FEFG" << false << 0u << 0u << 0u;
+    QTest::newRow("a sign") << "0003:-4D8:0000FEF3" << false << 0u << 0u << 0u;
+    QTest::newRow("trailing space") << "0003:000004D8:0000FEF3 " << false << 0u << 0u << 0u;
+    QTest::newRow("empty") << "" << false << 0u << 0u << 0u;
+}
+
+// The listing keeps a node only when its HID parent's ids are read whole: a value cut short or
+// run together with another field is no device of ours.
+void DeviceTest::hidIdsAreReadFromTheKernelsText() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const QByteArray bytes = text.toLatin1();
+    const std::optional<kx::HidId> id =
+        kx::parseHidId(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    QCOMPARE(id.has_value(), valid);
+    if (!valid)
+        return;
+    QFETCH(uint, bus);
+    QFETCH(uint, vendor);
+    QFETCH(uint, product);
+    QCOMPARE(id->bus, bus);
+    QCOMPARE(uint(id->vendorId), vendor);
+    QCOMPARE(uint(id->productId), product);
+}
+
 #include "test_device.moc"

@@ -1,5 +1,6 @@
 #include "hidapi_transport.h"
 
+#include "hid_listing.h"
 #include "report_framing.h"
 #include "system_error.h"
 
@@ -90,18 +91,15 @@ QString shortWrite(ssize_t written, qsizetype size) {
 // One open hidraw node, used directly. hidapi 0.13.1's hid_open_path frees the device and then
 // writes an error message into it when the node vanishes between open() and the descriptor
 // ioctl (a device pulled during the open), which corrupts the heap; the kernel interface itself
-// is four system calls. hidapi still lists the devices.
+// is four system calls. The list of devices is read through udev for the same kind of reason.
 class DeviceHandle {
 public:
-    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
+    DeviceHandle() = default;
     DeviceHandle(const DeviceHandle &) = delete;
     DeviceHandle &operator=(const DeviceHandle &) = delete;
     ~DeviceHandle() { close(); }
 
     OpenResult open(const std::string &node, quint16 vendorId, quint16 productId) {
-        m_node = node;
-        if (const int injected = m_faults ? m_faults->openError(node) : 0)
-            return openErrorOf(injected);
         m_fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (m_fd < 0)
             return openErrorOf(errno);
@@ -120,20 +118,12 @@ public:
     // made again, a short count is a failure.
     WriteError write(const QByteArray &report) {
         for (;;) {
-            ssize_t n;
-            int error = 0;
-            if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
-                n = injected->result;
-                error = injected->error;
-            } else {
-                n = ::write(m_fd, report.constData(), static_cast<size_t>(report.size()));
-                error = errno;
-            }
+            const ssize_t n = ::write(m_fd, report.constData(), static_cast<size_t>(report.size()));
             if (n == report.size())
                 return std::nullopt;
-            if (n < 0 && error == EINTR)
+            if (n < 0 && errno == EINTR)
                 continue;
-            return n < 0 ? qt_error_string(error) : shortWrite(n, report.size());
+            return n < 0 ? qt_error_string(errno) : shortWrite(n, report.size());
         }
     }
     // > 0: bytes read; 0: nothing within the timeout, or woken through wakeFd (an eventfd,
@@ -164,22 +154,17 @@ public:
     }
 
 private:
-    HidapiFaults *m_faults;
-    std::string m_node;
     int m_fd = -1;
 };
 #elif defined(_WIN32)
 // One open device through its own handle, whose reads also end on the worker's wake-up event.
 class DeviceHandle {
 public:
-    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
+    DeviceHandle() = default;
     DeviceHandle(const DeviceHandle &) = delete;
     DeviceHandle &operator=(const DeviceHandle &) = delete;
 
     OpenResult open(const std::string &node, quint16 vendorId, quint16 productId) {
-        m_node = node;
-        if (const int injected = m_faults ? m_faults->openError(node) : 0)
-            return openErrorOf(injected);
         const unsigned long error =
             m_device.open(QString::fromStdString(node), vendorId, productId);
         switch (error) {
@@ -199,12 +184,6 @@ public:
     }
     bool isOpen() const { return m_device.isOpen(); }
     WriteError write(const QByteArray &report) {
-        if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
-            if (injected->result == report.size())
-                return std::nullopt;
-            return injected->result < 0 ? errnoText(injected->error)
-                                        : shortWrite(injected->result, report.size());
-        }
         if (const unsigned long error = m_device.write(report))
             return systemErrorText(error);
         return std::nullopt;
@@ -215,23 +194,18 @@ public:
     void close() { m_device.close(); }
 
 private:
-    HidapiFaults *m_faults;
-    std::string m_node;
     win::HidDevice m_device;
 };
 #else
 // One open device through hidapi.
 class DeviceHandle {
 public:
-    explicit DeviceHandle(HidapiFaults *faults) : m_faults(faults) {}
+    DeviceHandle() = default;
     DeviceHandle(const DeviceHandle &) = delete;
     DeviceHandle &operator=(const DeviceHandle &) = delete;
     ~DeviceHandle() { close(); }
 
     OpenResult open(const std::string &node, quint16, quint16) {
-        m_node = node;
-        if (const int injected = m_faults ? m_faults->openError(node) : 0)
-            return openErrorOf(injected);
         QString reason;
         {
             std::lock_guard guard(hidapiGlobalLock());
@@ -249,12 +223,6 @@ public:
     }
     bool isOpen() const { return m_handle != nullptr; }
     WriteError write(const QByteArray &report) {
-        if (auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt) {
-            if (injected->result == report.size())
-                return std::nullopt;
-            return injected->result < 0 ? errnoText(injected->error)
-                                        : shortWrite(injected->result, report.size());
-        }
         const int n =
             hid_write(m_handle, reinterpret_cast<const unsigned char *>(report.constData()),
                       static_cast<size_t>(report.size()));
@@ -272,11 +240,47 @@ public:
     }
 
 private:
-    HidapiFaults *m_faults;
-    std::string m_node;
     hid_device *m_handle = nullptr;
 };
 #endif
+
+// The device as the worker uses it: a fault a test puts in comes before the system's call (an
+// interrupted write is made again, as the system's own is), then the platform's handle.
+class FaultedHandle {
+public:
+    FaultedHandle(HidapiFaults *faults, std::string node)
+        : m_faults(faults), m_node(std::move(node)) {}
+
+    OpenResult open(quint16 vendorId, quint16 productId) {
+        if (const int injected = m_faults ? m_faults->openError(m_node) : 0)
+            return openErrorOf(injected);
+        return m_handle.open(m_node, vendorId, productId);
+    }
+    bool isOpen() const { return m_handle.isOpen(); }
+    WriteError write(const QByteArray &report) {
+        for (;;) {
+            const auto injected = m_faults ? m_faults->write(m_node, report) : std::nullopt;
+            if (!injected)
+                return m_handle.write(report);
+            if (injected->result == report.size())
+                return std::nullopt;
+            if (injected->result < 0 && injected->error == EINTR)
+                continue;
+            return injected->result < 0 ? errnoText(injected->error)
+                                        : shortWrite(injected->result, report.size());
+        }
+    }
+    template <typename Wake>
+    int read(unsigned char *buf, std::size_t size, int timeoutMs, Wake wake) {
+        return m_handle.read(buf, size, timeoutMs, wake);
+    }
+    void close() { m_handle.close(); }
+
+private:
+    HidapiFaults *m_faults;
+    std::string m_node;
+    DeviceHandle m_handle;
+};
 
 constexpr std::size_t MaxWaitingInputs = 64; // per device, between the worker and the GUI thread
 
@@ -633,7 +637,7 @@ void HidapiTransport::scan(bool dropMissing) {
     const quint16 vendorId = m_options.vendorId;
     const quint16 productId = m_options.productId;
     std::shared_ptr<HidapiFaults> faults = m_options.faults;
-    // hid_enumerate reads the system's device database, which can take a while; the GUI thread
+    // The listing reads the system's device database, which can take a while; the GUI thread
     // does not wait for it.
     m_scan->thread = std::thread([this, shared, vendorId, productId, faults, dropMissing] {
         std::set<QString> present;
@@ -643,6 +647,12 @@ void HidapiTransport::scan(bool dropMissing) {
             failed = true;
             reason = errnoText(EMFILE);
         } else {
+#ifdef KX_HAVE_UDEV
+            HidListing listing = listHidrawNodes(vendorId, productId);
+            present = std::move(listing.nodes);
+            failed = listing.failed;
+            reason = listing.reason;
+#else
             std::lock_guard guard(hidapiGlobalLock());
             hid_device_info *list = hid_enumerate(vendorId, productId);
             for (hid_device_info *d = list; d; d = d->next) {
@@ -658,6 +668,7 @@ void HidapiTransport::scan(bool dropMissing) {
                          reason != QLatin1String("Success");
             }
             hid_free_enumeration(list);
+#endif
         }
         postFromThread(this, *shared, [this, present, failed, reason, dropMissing] {
             listed(present, failed, reason, dropMissing);
@@ -756,7 +767,7 @@ void HidapiTransport::addDevice(const QString &path) {
             };
 
             // Open, retrying while the node exists but refuses us or fails.
-            DeviceHandle handle(faults.get());
+            FaultedHandle handle(faults.get(), node);
             const auto seen = std::chrono::steady_clock::now();
             OpenResult opened{OpenError::Gone, {}};
             for (int at : attempts) {
@@ -766,7 +777,7 @@ void HidapiTransport::addDevice(const QString &path) {
                                                 [&] { return shared->stop; }))
                         break;
                 }
-                opened = handle.open(node, vendorId, productId);
+                opened = handle.open(vendorId, productId);
                 // A node that vanished between the notification and the open is not retried.
                 if (opened.error == OpenError::None || opened.error == OpenError::Gone)
                     break;

@@ -12,6 +12,8 @@ list(APPEND KX_DEVICE_SOURCES
 list(APPEND KX_DEVICE_SOURCES
   src/device/hidapi_transport.h
   src/device/hidapi_transport.cpp
+  src/device/hid_listing.h
+  src/device/hid_listing.cpp
 )
 if(WIN32)
   list(APPEND KX_DEVICE_SOURCES src/device/win_hid_device.h src/device/win_hid_device.cpp

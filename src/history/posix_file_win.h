@@ -30,18 +30,38 @@
 #define LOCK_UN 8
 #endif
 
-inline ssize_t pread(int fd, void *buf, size_t count, off_t offset) {
+namespace posix_file_win {
+
+// The system's handle of a C runtime descriptor, or nothing (errno EBADF).
+inline HANDLE handleOf(int fd) {
     const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (h == INVALID_HANDLE_VALUE) {
+    if (h == INVALID_HANDLE_VALUE)
         errno = EBADF;
+    return h;
+}
+
+// Where a positioned read or write starts, as the system takes it.
+inline OVERLAPPED at(off_t offset) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    return where;
+}
+
+// One call moves at most 2 GiB less one byte; a larger count comes back short, as POSIX allows.
+inline DWORD oneCallOf(size_t count) {
+    return count > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(count);
+}
+
+} // namespace posix_file_win
+
+inline ssize_t pread(int fd, void *buf, size_t count, off_t offset) {
+    const HANDLE h = posix_file_win::handleOf(fd);
+    if (h == INVALID_HANDLE_VALUE)
         return -1;
-    }
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    OVERLAPPED where = posix_file_win::at(offset);
     DWORD got = 0;
-    const DWORD want = count > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(count);
-    if (!ReadFile(h, buf, want, &got, &at)) {
+    if (!ReadFile(h, buf, posix_file_win::oneCallOf(count), &got, &where)) {
         if (GetLastError() == ERROR_HANDLE_EOF)
             return 0;
         errno = EIO;
@@ -52,17 +72,12 @@ inline ssize_t pread(int fd, void *buf, size_t count, off_t offset) {
 
 // A write at an offset through the file's own handle, past the C runtime's append mode.
 inline ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset) {
-    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
+    const HANDLE h = posix_file_win::handleOf(fd);
+    if (h == INVALID_HANDLE_VALUE)
         return -1;
-    }
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xffffffffu);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    OVERLAPPED where = posix_file_win::at(offset);
     DWORD put = 0;
-    const DWORD want = count > 0x7fffffffu ? 0x7fffffffu : static_cast<DWORD>(count);
-    if (!WriteFile(h, buf, want, &put, &at)) {
+    if (!WriteFile(h, buf, posix_file_win::oneCallOf(count), &put, &where)) {
         errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
         return -1;
     }
@@ -70,11 +85,9 @@ inline ssize_t pwrite(int fd, const void *buf, size_t count, off_t offset) {
 }
 
 inline int flock(int fd, int operation) {
-    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
+    const HANDLE h = posix_file_win::handleOf(fd);
+    if (h == INVALID_HANDLE_VALUE)
         return -1;
-    }
     OVERLAPPED whole{};
     const BOOL ok = operation & LOCK_UN
                         ? UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole)
