@@ -7,17 +7,21 @@
 #include "support/answers.h"
 #include "support/programs.h"
 #include "window/mainform.h"
+#include "window/style_pictures.h"
 #include "window/text_box.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <csignal>
 #ifndef Q_OS_WIN
@@ -126,6 +130,8 @@ private slots:
     void displaySetUpKeepsTheOperatorsAndIsNotInherited();
     void iconIsSetOnTheApplication();
     void iconIsDrawnWhenFirstAskedFor();
+    // Alone (the test test_app_start_reads_no_image_plugin) in a process of its own.
+    void startReadsNoImagePlugin();
     // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
     void saveUnderAFileSizeLimit();
     void commandLineFileOpensAtStart_data();
@@ -413,6 +419,67 @@ void AppTest::iconIsDrawnWhenFirstAskedFor() {
                  now.pixmap(want, QIcon::Disabled).toImage());
     }
     QCOMPARE(kx::applicationIconRenderings(), before + 2);
+}
+
+void AppTest::startReadsNoImagePlugin() {
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mappings from /proc");
+#else
+    // The libraries mapped into this process that are Qt's image-format plugins.
+    const auto imagePlugins = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QStringList found;
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : maps.readAll().split('\n'))
+                if (line.contains("/imageformats/"))
+                    found << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+        found.removeDuplicates();
+        return found;
+    };
+    if (!imagePlugins().isEmpty())
+        QSKIP(
+            "an earlier test read an image; test_app_start_reads_no_image_plugin runs this alone");
+    kx::setUpApplication();
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 &&
+        !dynamic_cast<kx::DeferredIconStyle *>(QApplication::style()))
+        QSKIP("the pictures are Fusion's; this style is another");
+    QVERIFY(dynamic_cast<kx::DeferredIconStyle *>(QApplication::style()));
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
+    {
+        // The window made, shown and drawn whole, menus, frames and all: no plugin loaded.
+        MainForm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage drawn = window.grab().toImage();
+        QVERIFY2(imagePlugins().isEmpty(), qPrintable(imagePlugins().join(QLatin1Char(' '))));
+
+        // The pictures are Qt's own. The extension button's icon, once asked for, is Fusion's.
+        auto *extension =
+            window.menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(extension);
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QIcon fusions = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton,
+                                                   nullptr, window.menuBar());
+        const QIcon deferred = extension->icon();
+        QVERIFY(!deferred.isNull());
+        QCOMPARE(deferred.availableSizes(), fusions.availableSizes());
+        for (int size : {8, 12, 16, 24, 32, 64}) {
+            const QSize want(size, size);
+            QCOMPARE(deferred.actualSize(want), fusions.actualSize(want));
+            for (qreal ratio : {1.0, 1.5, 2.0})
+                QCOMPARE(deferred.pixmap(want, ratio).toImage(),
+                         fusions.pixmap(want, ratio).toImage());
+            QCOMPARE(deferred.pixmap(want, 1.0, QIcon::Disabled).toImage(),
+                     fusions.pixmap(want, 1.0, QIcon::Disabled).toImage());
+        }
+        // The frames drawn from the picture read without plugins are those Fusion draws once
+        // it has read the picture itself.
+        QPixmapCache::clear();
+        QCOMPARE(window.grab().toImage(), drawn);
+        QVERIFY(kx::cacheFramePicture());
+    }
+    HidLink::installTransport(nullptr);
+#endif
 }
 
 void AppTest::saveUnderAFileSizeLimit() {

@@ -4,6 +4,7 @@
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
 #include "window/mainform.h"
+#include "window/style_pictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,6 +102,9 @@ void setUpApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("kxcontrol"));
     QCoreApplication::setOrganizationName(QStringLiteral("kxcontrol"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KX_VERSION));
+    // The style's pictures that the window does not show at start are read when first drawn.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        deferStyleIcons();
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // Lets desktops match the window to its menu entry and icon.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.kxcontrol.kxcontrol"));

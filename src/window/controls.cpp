@@ -151,6 +151,10 @@ QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
     // Checked at the size the box uses: the face loaded for the check is the one measured below.
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPixelSize(windowFont.pixelSize());
+    // A style hint of its own, so that the box does not take the window's sans-serif one: the
+    // face is looked up as it was for the check (a desktop's "monospace" is an alias that
+    // fontconfig resolves by sorting every font, once per family and hint).
+    f.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(f).fixedPitch()) {
         f = QFont(QStringLiteral("DejaVu Sans Mono"));
         f.setStyleHint(QFont::TypeWriter);

@@ -27,6 +27,7 @@ list(APPEND KX_WINDOW_SOURCES
   src/window/text_box.cpp
   src/window/framed_box.cpp
   src/window/group_frame.cpp
+  src/window/style_pictures.cpp
   src/window/client_scroller.cpp
   src/window/scroll_bar.cpp
   src/window/scroll_keys.cpp
