@@ -433,8 +433,10 @@ session_clicks() {
 session_stop() {
     start_kxcontrol
     until_ok 5 "no disabled look without a controller" is Command7 2 0
-    # Stop during a 10 s step on a controller that keeps real time: Stop looks disabled at once,
-    # long before the step's reply, which is still awaited, and no further step is sent.
+    # Stop during a 20 s step on a controller that keeps real time: Stop looks disabled at once,
+    # long before the step's reply, which is still awaited, and no further step is sent. The
+    # step is long enough that the bound on "at once" has room on a busy machine and still lies
+    # far before the reply.
     plug timed --time-scale 1
     until_ok 10 "plugging the controller did not enable the commands" idle_look
     click Command11
@@ -443,15 +445,16 @@ session_stop() {
     sec_y=$(($(field sec 4) + $(field sec 6) / 2))
     xdotool mousemove "$sec_x" "$sec_y" click 1
     until_ok 5 "the duration scroll bar did not go to 6 s" is sec 7 6
-    xdotool key Right Right Right Right
-    until_ok 5 "Right four times did not make 10 s" is sec 7 10
+    xdotool key --delay 50 Right Right Right Right Right Right Right Right Right Right Right Right \
+        Right Right
+    until_ok 5 "Right fourteen times did not make 20 s" is sec 7 20
     save_step
     save_step
     t_run=$(now_ms)
     click Command6
     until_ok 5 "Run File did not give the busy look" busy_look
     until_ok 5 "Run File sent no Run Step" reports_at_least 1
-    [[ $(reports) == "03 01 0A "* ]] || fail "the step sent is not of 10 s: $(reports)"
+    [[ $(reports) == "03 01 14 "* ]] || fail "the step sent is not of 20 s: $(reports)"
     t_stop=$(now_ms)
     click stp
     # A Stop that waits for the step's reply looks disabled only when the step ends; at once is
@@ -460,11 +463,12 @@ session_stop() {
     stop_ms=$(ms_since "$t_stop")
     echo "gui: Stop clicked $((t_stop - t_run)) ms into the step looked disabled after $stop_ms ms"
     ! grep -q '^reply ' "$sim_log" || fail "Stop looked disabled only after the step's reply"
-    ((stop_ms <= 2500)) || fail "Stop looked disabled only after $stop_ms ms (at most 2500)"
-    until_ok 15 "the run did not end after the step" idle_look
+    # Seen: 460 to 610 ms on a quiet host, up to 2,831 ms on two host cores busy with other work.
+    ((stop_ms <= 6000)) || fail "Stop looked disabled only after $stop_ms ms (at most 6000)"
+    until_ok 40 "the run did not end after the step" idle_look
     run_ms=$(ms_since "$t_run")
     echo "gui: the run ended $run_ms ms after Run File"
-    ((run_ms >= 10000)) || fail "the run ended after $run_ms ms, before its step's 10 s"
+    ((run_ms >= 20000)) || fail "the run ended after $run_ms ms, before its step's 20 s"
     grep -q '^reply ' "$sim_log" || fail "the run ended without the step's reply"
     sleep 1
     (($(reports | wc -l) == 1)) || fail "steps were sent after Stop: $(reports)"
@@ -475,7 +479,7 @@ session_stop() {
     click Command11
     until_ok 5 "Clear did not clear the program" eval '[[ $(text prg) != *"001  :"* ]]'
     xdotool mousemove "$sec_x" "$sec_y" click 1
-    until_ok 5 "the duration scroll bar did not go to 11 s" is sec 7 11
+    until_ok 5 "the duration scroll bar did not go to 21 s" is sec 7 21
     xdotool key End
     until_ok 5 "End did not take the duration bar to 45 s" is sec 7 45
     save_step
