@@ -5,6 +5,7 @@
 #include "device/emulated_transport.h"
 #include "device/hidlink.h"
 #include "program/program_text.h"
+#include "support/dialog_text.h"
 #include "window/mainform.h"
 #include "window/text_box.h"
 
@@ -145,11 +146,7 @@ protected:
         if (!dialog || !dialog->isWindow() || !dialog->isModal() ||
             qobject_cast<QFileDialog *>(dialog))
             return false;
-        QString what = QStringLiteral("%1 \"%2\" (%3)")
-                           .arg(QString::fromLatin1(dialog->metaObject()->className()),
-                                dialog->objectName(), dialog->windowTitle());
-        if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            what += QStringLiteral(": ") + box->text() + QLatin1Char(' ') + box->informativeText();
+        const QString what = kxtest::describeDialog(dialog);
         std::fprintf(stderr, "benchmark: unexpected modal window: %s\n", qPrintable(what));
         std::fflush(stdout);
         std::fflush(stderr);

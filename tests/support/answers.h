@@ -3,6 +3,8 @@
 // event loop: nothing polls, so the answer comes at once, also while a run waits for a reply.
 #pragma once
 
+#include "dialog_text.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -24,23 +26,6 @@ using Answer = std::function<void(QDialog *)>;
 // What answers a box or dialog marks it with, so that UnexpectedDialogs leaves it alone.
 inline void markAnswered(QWidget *dialog) {
     dialog->setProperty("kxtestAnswered", true);
-}
-
-// The text a box or dialog shows: its title, text, informative text and buttons.
-inline QString describeDialog(QWidget *dialog) {
-    QString what = QStringLiteral("%1 \"%2\" (%3)")
-                       .arg(QString::fromLatin1(dialog->metaObject()->className()),
-                            dialog->objectName(), dialog->windowTitle());
-    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
-        what += QStringLiteral(": ") + box->text();
-        if (!box->informativeText().isEmpty())
-            what += QStringLiteral(" / ") + box->informativeText();
-        QStringList buttons;
-        for (QAbstractButton *b : box->buttons())
-            buttons << b->text();
-        what += QStringLiteral(" [") + buttons.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    return what;
 }
 
 // Fails the running test the moment a modal box or dialog is shown that nothing in the test
