@@ -653,6 +653,9 @@ void AppTest::displaySetUpKeepsTheOperatorsAndIsNotInherited_data() {
 }
 
 void AppTest::displaySetUpKeepsTheOperatorsAndIsNotInherited() {
+#ifdef Q_OS_WIN
+    QSKIP("the setting is for drawing on X, which Windows has not");
+#endif
     QFETCH(QByteArray, operators);
     const QByteArray before = qgetenv("QT_XCB_NO_MITSHM");
     const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");

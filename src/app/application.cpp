@@ -88,9 +88,13 @@ void drop(QTranslator *&translator) {
 } // namespace
 
 bool prepareDisplaySetUp() {
+#ifdef Q_OS_WIN
+    return false; // no X display there
+#else
     if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         return false;
     return qputenv("QT_XCB_NO_MITSHM", "1");
+#endif
 }
 
 void finishDisplaySetUp(bool madeHere) {

@@ -20,7 +20,7 @@ struct CommandLine;
 // with the drawing and nothing is waited for; what the screen shows is the same. An operator's
 // own QT_XCB_NO_MITSHM is left as it is. Returns whether the setting was made here; pass that to
 // finishDisplaySetUp() once the application object is made, which takes it away again, so that
-// programs started from this one do not inherit it.
+// programs started from this one do not inherit it. On Windows, which has no X, it does nothing.
 bool prepareDisplaySetUp();
 void finishDisplaySetUp(bool madeHere);
 
