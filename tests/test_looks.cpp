@@ -138,6 +138,17 @@ double contrast(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Where an option button's or check box's indicator lies in the window, as its style places it.
+QRect indicatorIn(QWidget *window, QAbstractButton *b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+    return b->style()
+        ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                         &opt, b)
+        .translated(b->mapTo(window, QPoint(0, 0)));
+}
+
 } // namespace
 
 class LooksTest : public QObject {
@@ -213,14 +224,7 @@ void LooksTest::readableInADarkTheme() {
         const int window = luminance(f.palette().color(QPalette::Window).rgb());
         for (QAbstractButton *b :
              QList<QAbstractButton *>{f.pwr[1], f.pwr[3], f.dcw[1], f.MK[1], f.lp}) {
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
-            const QRect ind = b->style()
-                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
-                                                         : QStyle::SE_CheckBoxIndicator,
-                                                   &opt, b)
-                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            const QRect ind = indicatorIn(&f, b);
             // The middle of the indicator.
             const QPoint c = ind.center() * dpr;
             int sum = 0, n = 0;
@@ -499,14 +503,7 @@ void LooksTest::readableInTheDesktopsDarkTheme() {
         const qreal dpr = f.devicePixelRatioF();
         for (QAbstractButton *b : unchecked) {
             QVERIFY(!b->isChecked());
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
-            const QRect ind = b->style()
-                                  ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
-                                                         : QStyle::SE_CheckBoxIndicator,
-                                                   &opt, b)
-                                  .translated(b->mapTo(&f, QPoint(0, 0)));
+            const QRect ind = indicatorIn(&f, b);
             const QRect dev(qFloor(ind.left() * dpr), qFloor(ind.top() * dpr),
                             qCeil(ind.width() * dpr), qCeil(ind.height() * dpr));
             // The ground around it: just left of it, above and below its middle.
