@@ -11,14 +11,18 @@
 #include "window/text_box.h"
 
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -132,6 +136,8 @@ private slots:
     void iconIsDrawnWhenFirstAskedFor();
     // Alone (the test test_app_start_reads_no_image_plugin) in a process of its own.
     void startReadsNoImagePlugin();
+    // Alone (test_app_start_loads_no_unshown_face) in a process of its own.
+    void startLoadsNoFaceItDoesNotShow();
     // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
     void saveUnderAFileSizeLimit();
     void commandLineFileOpensAtStart_data();
@@ -477,6 +483,70 @@ void AppTest::startReadsNoImagePlugin() {
         QPixmapCache::clear();
         QCOMPARE(window.grab().toImage(), drawn);
         QVERIFY(kx::cacheFramePicture());
+    }
+    HidLink::installTransport(nullptr);
+#endif
+}
+
+void AppTest::startLoadsNoFaceItDoesNotShow() {
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mappings from /proc");
+#else
+    // The font files mapped into this process: FreeType maps each face it opens.
+    const auto fontFiles = [] {
+        static const QRegularExpression fontFile(QStringLiteral("\\.(ttf|ttc|otf|otc|pfb|pfa)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QStringList found;
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                const QString path = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+                if (fontFile.match(path).hasMatch())
+                    found << path;
+            }
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    if (!fontFiles().isEmpty())
+        QSKIP("an earlier test drew text; test_app_start_loads_no_unshown_face runs this alone");
+    kx::setUpApplication();
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
+    {
+        // The window made, shown and painted as at start, with its status bar's hint made too
+        // (it is made whether a controller is there or not). Not grabbed: grab() first sends
+        // the hidden menus their pending resize, for which each measures its items in the
+        // application's font.
+        MainForm window;
+        struct PaintSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *event) override {
+                seen = seen || event->type() == QEvent::Paint;
+                return false;
+            }
+        } paint;
+        window.installEventFilter(&paint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(paint.seen);
+        QVERIFY(window.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint")));
+        const QStringList atStart = fontFiles();
+        QVERIFY2(!atStart.isEmpty(), "the window drew no text");
+
+        // The application's font, which the window shows nowhere, loaded only now: its face
+        // was not among those loaded for the window, unless the window shows that face too.
+        const QFontInfo application(QApplication::font());
+        QFont bold = window.font();
+        bold.setBold(true);
+        for (const QFont &shown : {window.font(), window.prg->font(), window.dsp->font(), bold}) {
+            const QFontInfo face(shown);
+            if (face.family() == application.family() &&
+                face.styleName() == application.styleName())
+                QSKIP("the application's font is a face the window shows");
+        }
+        QVERIFY2(fontFiles() != atStart,
+                 qPrintable(QStringLiteral("the application's font (%1) was loaded at start: %2")
+                                .arg(application.family(), atStart.join(QLatin1Char(' ')))));
     }
     HidLink::installTransport(nullptr);
 #endif
