@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -24,6 +25,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleFactory>
+#ifdef KX_ICON_SVG
+#include <QSvgRenderer>
+#endif
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -134,6 +138,8 @@ private slots:
     void displaySetUpKeepsTheOperatorsAndIsNotInherited();
     void iconIsSetOnTheApplication();
     void iconIsDrawnWhenFirstAskedFor();
+    void iconIsQtSvgsDrawingOfThePackagesPicture();
+    void programLinksNoQtSvg();
     // Alone (the test test_app_start_reads_no_image_plugin) in a process of its own.
     void startReadsNoImagePlugin();
     // Alone (test_app_start_loads_no_unshown_face) in a process of its own.
@@ -425,6 +431,51 @@ void AppTest::iconIsDrawnWhenFirstAskedFor() {
                  now.pixmap(want, QIcon::Disabled).toImage());
     }
     QCOMPARE(kx::applicationIconRenderings(), before + 2);
+}
+
+void AppTest::iconIsQtSvgsDrawingOfThePackagesPicture() {
+#ifndef KX_ICON_SVG
+    QSKIP("this build draws its icon with rsvg-convert, as PNG images");
+#else
+    // Each size built into the program holds what Qt SVG draws of the package's SVG at that
+    // size in this process, pixel for pixel.
+    const QIcon icon = kx::renderApplicationIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(
+        sizes,
+        (QList<QSize>{
+            {16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    QSvgRenderer svg(QStringLiteral(KX_ICON_SVG));
+    QVERIFY(svg.isValid());
+    for (const QSize &size : sizes) {
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        svg.render(&painter);
+        painter.end();
+        const QImage built =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(built == drawn, qPrintable(QString::number(size.width())));
+    }
+#endif
+}
+
+void AppTest::programLinksNoQtSvg() {
+#ifndef Q_OS_LINUX
+    QSKIP("lists the program's libraries as the GNU C library's loader does");
+#else
+    // The libraries the loader would map for kxcontrol, listed by the loader itself without
+    // running the program (as ldd does).
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KX_KXCONTROL_PATH), QStringList());
+    QVERIFY2(program.waitForFinished(30000), qPrintable(endOf(program)));
+    const QString libraries = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6Svg")), qPrintable(libraries));
+#endif
 }
 
 void AppTest::startReadsNoImagePlugin() {
