@@ -11,15 +11,23 @@
 #include "window/text_box.h"
 
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleFactory>
+#ifdef KX_ICON_SVG
+#include <QSvgRenderer>
+#endif
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -130,8 +138,12 @@ private slots:
     void displaySetUpKeepsTheOperatorsAndIsNotInherited();
     void iconIsSetOnTheApplication();
     void iconIsDrawnWhenFirstAskedFor();
+    void iconIsQtSvgsDrawingOfThePackagesPicture();
+    void programLinksNoQtSvg();
     // Alone (the test test_app_start_reads_no_image_plugin) in a process of its own.
     void startReadsNoImagePlugin();
+    // Alone (test_app_start_loads_no_unshown_face) in a process of its own.
+    void startLoadsNoFaceItDoesNotShow();
     // Run by test_app_file_size_limit on an X server of its own (KX_ON_XVFB set).
     void saveUnderAFileSizeLimit();
     void commandLineFileOpensAtStart_data();
@@ -421,6 +433,51 @@ void AppTest::iconIsDrawnWhenFirstAskedFor() {
     QCOMPARE(kx::applicationIconRenderings(), before + 2);
 }
 
+void AppTest::iconIsQtSvgsDrawingOfThePackagesPicture() {
+#ifndef KX_ICON_SVG
+    QSKIP("this build draws its icon with rsvg-convert, as PNG images");
+#else
+    // Each size built into the program holds what Qt SVG draws of the package's SVG at that
+    // size in this process, pixel for pixel.
+    const QIcon icon = kx::renderApplicationIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QCOMPARE(
+        sizes,
+        (QList<QSize>{
+            {16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    QSvgRenderer svg(QStringLiteral(KX_ICON_SVG));
+    QVERIFY(svg.isValid());
+    for (const QSize &size : sizes) {
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        svg.render(&painter);
+        painter.end();
+        const QImage built =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(built == drawn, qPrintable(QString::number(size.width())));
+    }
+#endif
+}
+
+void AppTest::programLinksNoQtSvg() {
+#ifndef Q_OS_LINUX
+    QSKIP("lists the program's libraries as the GNU C library's loader does");
+#else
+    // The libraries the loader would map for kxcontrol, listed by the loader itself without
+    // running the program (as ldd does).
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KX_KXCONTROL_PATH), QStringList());
+    QVERIFY2(program.waitForFinished(30000), qPrintable(endOf(program)));
+    const QString libraries = QString::fromLocal8Bit(program.readAllStandardOutput());
+    QVERIFY2(libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QLatin1String("libQt6Svg")), qPrintable(libraries));
+#endif
+}
+
 void AppTest::startReadsNoImagePlugin() {
 #ifndef Q_OS_LINUX
     QSKIP("reads the process's mappings from /proc");
@@ -477,6 +534,70 @@ void AppTest::startReadsNoImagePlugin() {
         QPixmapCache::clear();
         QCOMPARE(window.grab().toImage(), drawn);
         QVERIFY(kx::cacheFramePicture());
+    }
+    HidLink::installTransport(nullptr);
+#endif
+}
+
+void AppTest::startLoadsNoFaceItDoesNotShow() {
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mappings from /proc");
+#else
+    // The font files mapped into this process: FreeType maps each face it opens.
+    const auto fontFiles = [] {
+        static const QRegularExpression fontFile(QStringLiteral("\\.(ttf|ttc|otf|otc|pfb|pfa)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QStringList found;
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                const QString path = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+                if (fontFile.match(path).hasMatch())
+                    found << path;
+            }
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    if (!fontFiles().isEmpty())
+        QSKIP("an earlier test drew text; test_app_start_loads_no_unshown_face runs this alone");
+    kx::setUpApplication();
+    HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
+    {
+        // The window made, shown and painted as at start, with its status bar's hint made too
+        // (it is made whether a controller is there or not). Not grabbed: grab() first sends
+        // the hidden menus their pending resize, for which each measures its items in the
+        // application's font.
+        MainForm window;
+        struct PaintSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *event) override {
+                seen = seen || event->type() == QEvent::Paint;
+                return false;
+            }
+        } paint;
+        window.installEventFilter(&paint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(paint.seen);
+        QVERIFY(window.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint")));
+        const QStringList atStart = fontFiles();
+        QVERIFY2(!atStart.isEmpty(), "the window drew no text");
+
+        // The application's font, which the window shows nowhere, loaded only now: its face
+        // was not among those loaded for the window, unless the window shows that face too.
+        const QFontInfo application(QApplication::font());
+        QFont bold = window.font();
+        bold.setBold(true);
+        for (const QFont &shown : {window.font(), window.prg->font(), window.dsp->font(), bold}) {
+            const QFontInfo face(shown);
+            if (face.family() == application.family() &&
+                face.styleName() == application.styleName())
+                QSKIP("the application's font is a face the window shows");
+        }
+        QVERIFY2(fontFiles() != atStart,
+                 qPrintable(QStringLiteral("the application's font (%1) was loaded at start: %2")
+                                .arg(application.family(), atStart.join(QLatin1Char(' ')))));
     }
     HidLink::installTransport(nullptr);
 #endif

@@ -7,6 +7,7 @@
 #include "window/style_pictures.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
@@ -14,11 +15,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
-#ifndef KX_ICON_PNG
-#include <QSvgRenderer>
-#endif
 #include <QTranslator>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace kx {
@@ -32,8 +32,10 @@ constexpr double RealTime = 1.0;
 QTranslator *programTranslator = nullptr;
 QTranslator *qtTranslator = nullptr;
 
-// The sizes the icon is drawn at, each from the SVG.
+#ifdef KX_ICON_PNG
+// The sizes the icon was drawn at, each from the SVG (CMakeLists.txt, KX_ICON_SIZES).
 constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+#endif
 int iconRenderings = 0;
 
 // The icon as renderApplicationIcon draws it, drawn the first time it is asked for a picture,
@@ -130,20 +132,35 @@ QIcon renderApplicationIcon() {
     }
     return icon;
 #else
-    QSvgRenderer svg(QStringLiteral(":/kxcontrol/org.kxcontrol.kxcontrol.svg"));
+    // Drawn from the SVG by Qt SVG when the program was built (tools/icon-pictures), once at
+    // each size, so that no size is a scaled copy of another; the program itself does not load
+    // Qt SVG.
+    QFile file(QStringLiteral(":/kxcontrol/kxcontrol-icon.argb32"));
     QIcon icon;
-    if (!svg.isValid())
+    if (!file.open(QIODevice::ReadOnly))
         return icon;
-    ++iconRenderings;
-    // Drawn once at each size, so that no size is a scaled copy of another.
-    for (int size : IconSizes) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
+    const QByteArray pictures = file.readAll();
+    QList<QImage> images;
+    for (qsizetype at = 0; at < pictures.size();) {
+        std::uint32_t side = 0;
+        if (pictures.size() - at < qsizetype(sizeof side))
+            return icon;
+        std::memcpy(&side, pictures.constData() + at, sizeof side);
+        at += sizeof side;
+        const qsizetype bytes = qsizetype(side) * side * 4;
+        if (side == 0 || side > 1024 || pictures.size() - at < bytes)
+            return icon;
+        const int width = static_cast<int>(side);
+        QImage image(width, width, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < width; ++y)
+            std::memcpy(image.scanLine(y), pictures.constData() + at + qsizetype(y) * side * 4,
+                        std::size_t(side) * 4);
+        at += bytes;
+        images << image;
     }
+    ++iconRenderings;
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 #endif
 }

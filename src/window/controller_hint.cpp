@@ -1,5 +1,7 @@
 #include "window/controller_hint.h"
 
+#include "window/made_in_font.h"
+
 #include <QAction>
 #include <QStatusBar>
 
@@ -12,8 +14,12 @@ ControllerHint::ControllerHint(QStatusBar *bar, QAction *access) : QLabel(bar) {
     // stays out of the window's Tab order.
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setFocusPolicy(Qt::NoFocus);
-    setText(tr("No controller: plug it in, see <a href=\"access\">Controller access</a>, or "
-               "start with <b>--simulate</b> to try it out."));
+    // The rich text's control is made here, in the label's font (window/made_in_font.h).
+    madeInFont(font(), [this] {
+        setText(tr("No controller: plug it in, see <a href=\"access\">Controller access</a>, "
+                   "or start with <b>--simulate</b> to try it out."));
+        return true;
+    });
     setToolTip(tr("Help \u2192 Controller access tells how to give this user access to the "
                   "controller. Started with --simulate, the program runs on a simulated "
                   "controller instead."));

@@ -5,6 +5,7 @@
 #include "window/group_frame.h"
 #include "window/help_menu.h"
 #include "window/keys.h"
+#include "window/made_in_font.h"
 #include "window/mainform.h"
 #include "window/recent_files.h"
 #include "window/scroll_bar.h"
@@ -89,7 +90,8 @@ template <typename B> B *lightIndicator(B *button) {
 // so that its value can be read and selected from the keyboard.
 QLineEdit *display(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                    int h) {
-    auto *edit = place(new QLineEdit(text, parent), name, l, t, w, h);
+    auto *edit = place(kx::madeInFont(parent->font(), [&] { return new QLineEdit(text, parent); }),
+                       name, l, t, w, h);
     setBoxColours(edit, QColor(255, 192, 192));
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::StrongFocus);
@@ -110,7 +112,9 @@ QScrollBar *scrollBar(QWidget *parent, const char *name, int min, int max, int v
 }
 
 QPlainTextEdit *textBox(QWidget *parent, const char *name, int l, int t, int w, int h) {
-    auto *box = place(new kx::FramedTextBox(parent), name, l, t, w, h);
+    auto *box =
+        place(kx::madeInFont(parent->font(), [parent] { return new kx::FramedTextBox(parent); }),
+              name, l, t, w, h);
     setBoxColours(box, QColor(192, 255, 255));
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Tab moves on to the next control: a step line holds no tab.
