@@ -238,8 +238,6 @@ class ProgressTest : public QObject {
 private slots:
     void idleTotals_data();
     void idleTotals();
-    void changedSpansOfAText_data();
-    void changedSpansOfAText();
     void statusTextDrawnAsTheStyleDrawsIt_data();
     void statusTextDrawnAsTheStyleDrawsIt();
     void runStatusAtChosenSteps_data();
@@ -339,89 +337,33 @@ void ProgressTest::idleTotals() {
              kx::programSteps(kx::textOf(rig.form->prg), {0, 0, 0, 0}).size());
 }
 
-// Cursor positions for a text whose characters are each 10 wide, with the widths of some
-// given otherwise ({index, width}).
-QList<qreal> tensOf(const QString &text, const std::map<int, qreal> &widths = {}) {
-    QList<qreal> x{0};
-    for (int i = 0; i < text.size(); ++i)
-        x.append(x.last() + (widths.count(i) ? widths.at(i) : 10));
-    return x;
-}
-
-using Spans = QList<QPair<qreal, qreal>>;
-
-void ProgressTest::changedSpansOfAText_data() {
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QList<qreal>>("beforeX");
-    QTest::addColumn<QString>("after");
-    QTest::addColumn<QList<qreal>>("afterX");
-    QTest::addColumn<Spans>("spans");
-    const QString a = QStringLiteral("0:33 · 4:10"), b = QStringLiteral("0:32 · 4:09");
-    QTest::newRow("the same") << a << tensOf(a) << a << tensOf(a) << Spans{};
-    QTest::newRow("a digit, and two")
-        << a << tensOf(a) << b << tensOf(b) << Spans{{30, 40}, {90, 110}};
-    QTest::newRow("two neighbours joined")
-        << QStringLiteral("10") << tensOf(QStringLiteral("10")) << QStringLiteral("09")
-        << tensOf(QStringLiteral("09")) << Spans{{0, 20}};
-    QTest::newRow("a narrower digit moves the rest")
-        << a << tensOf(a) << b << tensOf(b, {{3, 6}}) << Spans{{30, 110}};
-    QTest::newRow("the same characters moved")
-        << a << tensOf(a) << a << tensOf(a, {{0, 12}}) << Spans{{0, 112}};
-    QTest::newRow("shorter: the old tail is cleared")
-        << a << tensOf(a) << QStringLiteral("0:33") << tensOf(QStringLiteral("0:33"))
-        << Spans{{40, 110}};
-    QTest::newRow("longer") << QStringLiteral("0:33") << tensOf(QStringLiteral("0:33")) << a
-                            << tensOf(a) << Spans{{40, 110}};
-    QTest::newRow("from nothing") << QString() << QList<qreal>{0} << QStringLiteral("ab")
-                                  << tensOf(QStringLiteral("ab")) << Spans{{0, 20}};
-    QTest::newRow("to nothing") << QStringLiteral("ab") << tensOf(QStringLiteral("ab")) << QString()
-                                << QList<qreal>{0} << Spans{{0, 20}};
-    // Right to left, the cursor positions fall: a span is still from its left to its right.
-    QTest::newRow("right to left")
-        << QStringLiteral("ab") << QList<qreal>{20, 10, 0} << QStringLiteral("ac")
-        << QList<qreal>{20, 10, 0} << Spans{{0, 10}};
-}
-
-// Where a new text of the status bar must be drawn again.
-void ProgressTest::changedSpansOfAText() {
-    QFETCH(QString, before);
-    QFETCH(QList<qreal>, beforeX);
-    QFETCH(QString, after);
-    QFETCH(QList<qreal>, afterX);
-    QFETCH(Spans, spans);
-    QCOMPARE(kx::changedSpans(before, beforeX, after, afterX), spans);
-}
-
 // The run's text is shaped once per change and kept; each picture must still be the style's own
 // drawing of the text as it now stands, cut short with an ellipsis when it does not fit, after a
-// change of the text, of the room or of the font. A new second of the countdown draws again only
-// around the digits that changed.
+// change of the text, of the room or of the font.
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("then");
     QTest::addColumn<int>("thenWidth");
-    QTest::addColumn<int>("pointSize");      // 0: the font is not changed
-    QTest::addColumn<int>("mostDrawnAgain"); // of the text's width, in per cent
+    QTest::addColumn<int>("pointSize"); // 0: the font is not changed
     const QString step =
         QStringLiteral("Step 3 of 12 · 0:00:33 left in step · 0:04:10 left in pass");
     const QString next =
         QStringLiteral("Step 3 of 12 · 0:00:32 left in step · 0:04:09 left in pass");
-    QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0 << 25;
+    QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0;
     QTest::newRow("a shorter word moves the rest")
         << 700 << step << QStringLiteral("Step 3 of 12 · 0:33 left in step · 0:04:10 left in pass")
-        << 700 << 0 << 100;
+        << 700 << 0;
     QTest::newRow("a word fewer") << 700 << step
                                   << QStringLiteral("Step 3 of 12 · 0:00:33 left in step") << 700
-                                  << 0 << 100;
+                                  << 0;
     QTest::newRow("a longer word")
-        << 700 << QStringLiteral("Run done: 3 steps") << step << 700 << 0 << 100;
-    QTest::newRow("cut short") << 160 << step << step << 160 << 0 << 100;
-    QTest::newRow("cut short, then a new second") << 160 << step << next << 160 << 0 << 100;
-    QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0 << 100;
-    QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0 << 100;
-    QTest::newRow("larger font") << 700 << step << step << 700 << 17 << 100;
-    QTest::newRow("emptied") << 700 << step << QString() << 700 << 0 << 100;
+        << 700 << QStringLiteral("Run done: 3 steps") << step << 700 << 0;
+    QTest::newRow("cut short") << 160 << step << step << 160 << 0;
+    QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0;
+    QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0;
+    QTest::newRow("larger font") << 700 << step << step << 700 << 17;
+    QTest::newRow("emptied") << 700 << step << QString() << 700 << 0;
 }
 
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
@@ -430,30 +372,16 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
     QFETCH(QString, then);
     QFETCH(int, thenWidth);
     QFETCH(int, pointSize);
-    QFETCH(int, mostDrawnAgain);
     kx::RunStatusBar bar;
     bar.resize(width + 300, bar.sizeHint().height());
     bar.QWidget::show(); // the bar's own show() is what it shows
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     auto *text = bar.findChild<QWidget *>(QStringLiteral("statusText"));
     QVERIFY(text);
-    struct Painted : QObject {
-        QRegion region;
-        int width = -1; // the text's width at its last paint
-        bool eventFilter(QObject *watched, QEvent *event) override {
-            if (event->type() == QEvent::Paint) {
-                region += static_cast<QPaintEvent *>(event)->region();
-                width = static_cast<QWidget *>(watched)->width();
-            }
-            return false;
-        }
-    } painted;
-    text->installEventFilter(&painted);
     bar.showText(first);
     text->setFixedWidth(width);
-    // The first text drawn in its room, before the change.
-    QTRY_COMPARE(painted.width, width);
-    painted.region = QRegion();
+    QCoreApplication::processEvents();
+    (void)text->grab(); // the first text laid out and drawn
     bar.showText(then);
     text->setFixedWidth(thenWidth);
     if (pointSize > 0) {
@@ -462,9 +390,7 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
         text->setFont(font);
     }
     QCoreApplication::processEvents();
-    text->removeEventFilter(&painted); // a grab draws the whole text for itself alone
     const QImage drawn = text->grab().toImage();
-    text->installEventFilter(&painted);
 
     // The same room drawn by the style, on the same background.
     QPixmap expected(text->size() * text->devicePixelRatioF());
@@ -501,13 +427,6 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
             .convertToFormat(drawn.format());
     };
     QTRY_COMPARE(onScreen(), drawn);
-    int drawnAgain = 0;
-    for (const QRect &r : painted.region)
-        drawnAgain += r.width();
-    QVERIFY2(drawnAgain * 100 <= mostDrawnAgain * text->width(),
-             qPrintable(QStringLiteral("%1 of %2 pixels across drawn again")
-                            .arg(drawnAgain)
-                            .arg(text->width())));
 }
 
 void ProgressTest::runStatusAtChosenSteps_data() {

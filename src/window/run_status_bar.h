@@ -2,8 +2,6 @@
 // stands, a progress bar while one is in progress, and the file the program belongs to.
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QStatusBar>
 #include <optional>
 
@@ -13,12 +11,6 @@ class QProgressBar;
 namespace kx {
 
 class RunStatusText;
-
-// Where a line's shown text changed between two texts, as spans of x from the line's start:
-// every character that is new, gone, replaced or moved contributes where it was and where it
-// is. beforeX and afterX are the lines' cursor positions, one more than their characters.
-QList<QPair<qreal, qreal>> changedSpans(const QString &before, const QList<qreal> &beforeX,
-                                        const QString &after, const QList<qreal> &afterX);
 
 class RunStatusBar : public QStatusBar {
     Q_OBJECT
