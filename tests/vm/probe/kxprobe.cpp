@@ -62,8 +62,14 @@ protected:
         case QEvent::FocusIn:
             // While held, a change does not even start the timer: its firing would be a
             // wake-up of the probe's own in the figures measured during the hold. The hold is
-            // looked for once per burst of changes (the timer is not running then).
-            if (!m_due.isActive() && !QFileInfo::exists(m_hold))
+            // looked for once per burst of changes (the timer is not running then), and while
+            // it holds only once per repaint of the window: every change is drawn, and a look
+            // at the file system for each widget's event would be most of what the probe adds
+            // to the figures.
+            if (m_due.isActive() || (m_held && event->type() != QEvent::UpdateRequest))
+                break;
+            m_held = QFileInfo::exists(m_hold);
+            if (!m_held)
                 m_due.start();
             break;
         default:
@@ -93,7 +99,8 @@ private:
             m_due.start(); // the application is still being made
             return;
         }
-        if (QFileInfo::exists(m_hold))
+        m_held = QFileInfo::exists(m_hold);
+        if (m_held)
             return; // the next change after the hold is looked at
         QString out;
         if (auto *d = QAbstractEventDispatcher::instance())
@@ -160,7 +167,8 @@ private:
     QString m_file;
     QString m_hold;
     QString m_last;
-    QTimer m_due; // a change was seen: the window is looked at shortly
+    bool m_held = false; // the hold was there when last looked for
+    QTimer m_due;        // a change was seen: the window is looked at shortly
 };
 
 class ProbePlugin : public QGenericPlugin {
