@@ -22,6 +22,8 @@
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -31,6 +33,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QtTest>
 #include <cmath>
@@ -238,6 +241,9 @@ class ProgressTest : public QObject {
 private slots:
     void idleTotals_data();
     void idleTotals();
+    void figurePartsOfAText_data();
+    void figurePartsOfAText();
+    void figuresShapedApartStandAsShapedWhole();
     void statusTextDrawnAsTheStyleDrawsIt_data();
     void statusTextDrawnAsTheStyleDrawsIt();
     void runStatusAtChosenSteps_data();
@@ -340,6 +346,81 @@ void ProgressTest::idleTotals() {
 // The run's text is shaped once per change and kept; each picture must still be the style's own
 // drawing of the text as it now stands, cut short with an ellipsis when it does not fit, after a
 // change of the text, of the room or of the font.
+void ProgressTest::figurePartsOfAText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("empty") << QString() << QStringList{};
+    QTest::newRow("no figures") << QStringLiteral("Run done") << QStringList{"Run done"};
+    QTest::newRow("a countdown") << QStringLiteral("Step 3 of 12 · 0:05 left")
+                                 << QStringList{"Step ", "3", " of ", "1", "2",    " · ",
+                                                "0",     ":", "0",    "5", " left"};
+    QTest::newRow("figures at the ends") << QStringLiteral("12 s") << QStringList{"1", "2", " s"};
+    // Next to anything but a figure or a space a figure stays with it: that pair is shaped.
+    QTest::newRow("next to other signs")
+        << QStringLiteral("(3) 45% x7") << QStringList{"(3) ", "4", "5% x7"};
+    QTest::newRow("spaces between figures")
+        << QStringLiteral("1  2") << QStringList{"1", "  ", "2"};
+}
+
+// How the status bar's text is cut into the parts it keeps shaped.
+void ProgressTest::figurePartsOfAText() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, parts);
+    QCOMPARE(kx::figureParts(text), parts);
+    QCOMPARE(parts.join(QString()), text);
+}
+
+// Every glyph of a text shaped in a font, in order, and where it stands from the text's start.
+QList<QPair<quint32, qreal>> glyphsOf(const QFont &font, const QString &text, qreal from = 0,
+                                      qreal *advance = nullptr) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setPosition(QPointF());
+    layout.endLayout();
+    QList<QPair<quint32, qreal>> glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+            glyphs.append({run.glyphIndexes()[i], from + run.positions()[i].x()});
+    if (advance)
+        *advance = line.horizontalAdvance();
+    return glyphs;
+}
+
+// Where a font is said to shape figures apart, the status bar's text shaped in its parts and
+// put side by side is the text shaped whole, glyph for glyph and place for place, in every
+// font of this machine at two sizes; a font that moves a figure against its neighbour must be
+// told apart, or its line is drawn wrong. The window's own font must shape figures apart, or
+// a countdown shapes its whole line every second.
+void ProgressTest::figuresShapedApartStandAsShapedWhole() {
+    const QString text =
+        QStringLiteral("Step 11 of 17 · pass 4 · 1:07:41 left in step · 0:47:19 left in pass");
+    QStringList apart, notApart;
+    for (const QString &family : QFontDatabase::families()) {
+        for (const int points : {9, 13}) {
+            QFont font(family, points);
+            const QString name = QStringLiteral("%1 %2 pt").arg(family).arg(points);
+            if (!kx::figuresShapeApart(font)) {
+                notApart << name;
+                continue;
+            }
+            apart << name;
+            QList<QPair<quint32, qreal>> inParts;
+            qreal x = 0;
+            for (const QString &part : kx::figureParts(text)) {
+                qreal advance = 0;
+                inParts += glyphsOf(font, part, x, &advance);
+                x += advance;
+            }
+            QVERIFY2(inParts == glyphsOf(font, text), qPrintable(name));
+        }
+    }
+    QVERIFY2(kx::figuresShapeApart(kx::RunStatusBar().font()),
+             qPrintable(QStringLiteral("not apart: ") + notApart.join(QStringLiteral(", "))));
+    qInfo("figures shaped apart in %lld of %lld fonts", qlonglong(apart.size()),
+          qlonglong(apart.size() + notApart.size()));
+}
+
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("first");
@@ -364,6 +445,16 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0;
     QTest::newRow("larger font") << 700 << step << step << 700 << 17;
     QTest::newRow("emptied") << 700 << step << QString() << 700 << 0;
+    // Shaped in parts, drawn as the whole line is: pairs that fonts move closer, within words,
+    // next to spaces and among figures.
+    QTest::newRow("kerned pairs") << 700 << step
+                                  << QStringLiteral("AVAWAY To Ty. ‘Yo’ LT-V 7/4 1:11:11 · f.")
+                                  << 700 << 0;
+    QTest::newRow("every figure") << 700 << step
+                                  << QStringLiteral("0123456789 1:17:47 · 9:08:20 · 44 11 77")
+                                  << 700 << 0;
+    QTest::newRow("written right to left")
+        << 700 << step << QStringLiteral("Step 3 · שלב 3 מתוך 12 · 0:00:33") << 700 << 0;
 }
 
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {

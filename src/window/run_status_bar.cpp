@@ -2,30 +2,135 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QStaticText>
 #include <QStyle>
+#include <QTextLayout>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace kx {
 
+namespace {
+
+// Digits and the colon of a time: a countdown changes only these.
+bool isFigure(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(':');
+}
+
+// True when nothing in the text is written right to left, so that its parts stand in the line
+// in the order of the text.
+bool leftToRightOnly(const QString &text) {
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirAN:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList figureParts(const QString &text) {
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (i < text.size()) {
+            const QChar a = text[i - 1], b = text[i];
+            const QChar space(u' ');
+            if (!((isFigure(a) && (isFigure(b) || b == space)) || (a == space && isFigure(b))))
+                continue;
+        }
+        parts.append(text.mid(from, i - from));
+        from = i;
+    }
+    return parts;
+}
+
+namespace {
+
+// A text's glyphs as shaped in a font, where they stand from its start, and its advance.
+struct Shaped {
+    QList<QGlyphRun> runs;
+    qreal advance = 0;
+};
+
+Shaped shapedIn(const QFont &font, const QString &text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF());
+    layout.endLayout();
+    Shaped shaped;
+    if (line.isValid()) {
+        shaped.runs = layout.glyphRuns();
+        shaped.advance = line.horizontalAdvance();
+    }
+    return shaped;
+}
+
+} // namespace
+
+bool figuresShapeApart(const QFont &font) {
+    const QString figures = QStringLiteral("0123456789: ");
+    QString pairs; // every pair, each once
+    for (const QChar a : figures)
+        for (const QChar b : figures)
+            pairs += QString(a) + b;
+    QHash<QChar, qreal> advances;
+    for (const QChar c : figures) {
+        const Shaped one = shapedIn(font, QString(c));
+        if (one.runs.size() != 1 || one.runs[0].glyphIndexes().size() != 1)
+            return false;
+        advances.insert(c, one.advance);
+    }
+    const Shaped whole = shapedIn(font, pairs);
+    if (whole.runs.size() != 1 || whole.runs[0].positions().size() != pairs.size())
+        return false;
+    qreal x = 0;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (whole.runs[0].positions()[i].x() != x)
+            return false;
+        x += advances.value(pairs[i]);
+    }
+    return x == whole.advance;
+}
+
 // The text at the bar's left, which changes once a second while a step is counted down. A
 // QLabel asks for a new layout whenever its text changes (its size follows the text), and the
-// status bar answers that by drawing itself whole; this one takes the room the bar gives it
-// and, when the text changes, draws only itself again. The text is shaped once when it changes
-// (or the room or font does) and kept laid out: a paint only puts the shaped glyphs down.
+// status bar answers that by drawing itself whole; this one takes the room the bar gives it,
+// and a new text draws only itself again.
+//
+// The text is shaped in parts that are kept (figureParts(): each digit and colon apart, the
+// words between them whole), so that a new second of a countdown shapes nothing: its digits
+// were shaped before. Parts shaped apart stand where the whole line's shaping puts them only
+// when the font moves no digit, colon or space against another, which is checked once per font
+// by shaping every such pair; a font that does, and a text with anything written right to left,
+// is shaped whole. The parts' glyphs are put together into one run per font face, so that a
+// paint puts them down at once, as a text shaped whole is. A text too long for its room is cut
+// short and shaped whole.
 class RunStatusText : public QWidget {
 public:
     explicit RunStatusText(QWidget *parent) : QWidget(parent) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        m_shown.setTextFormat(Qt::PlainText);
-        m_shown.setPerformanceHint(QStaticText::AggressiveCaching);
     }
     QString text() const { return m_text; }
     void setText(const QString &text) {
         m_text = text;
+        ++m_texts;
         setAccessibleName(text);
         m_laidOut = false;
         update();
@@ -38,39 +143,106 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        if (m_text.isEmpty())
-            return;
-        const QRect r = contentsRect();
         if (!m_laidOut)
-            layOut(r.width());
+            layOut(contentsRect().width());
+        if (m_line.isEmpty())
+            return;
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        // Centred by the font's height, as the style centres a line: the static text's own
-        // height also holds the font's leading, which Windows' fonts have (2 pixels of 15).
-        const qreal height = QFontMetricsF(font()).height();
-        painter.drawStaticText(QPointF(r.left(), r.top() + (r.height() - height) / 2), m_shown);
+        // Centred by the font's height, as the style centres a line: the line's own height
+        // also holds the font's leading, which Windows' fonts have (2 pixels of 15).
+        const QRect r = contentsRect();
+        const QPointF at(r.left(), r.top() + (r.height() - QFontMetricsF(font()).height()) / 2);
+        for (const QGlyphRun &run : std::as_const(m_line))
+            painter.drawGlyphRun(at, run);
     }
     void resizeEvent(QResizeEvent *) override { m_laidOut = false; }
     void changeEvent(QEvent *event) override {
-        if (event->type() == QEvent::FontChange)
+        if (event->type() == QEvent::FontChange) {
             m_laidOut = false;
+            m_shaped.clear(); // shaped in the old font
+            m_figuresApart.reset();
+        }
         QWidget::changeEvent(event);
     }
 
 private:
+    Shaped shape(const QString &text) const { return shapedIn(font(), text); }
+    std::shared_ptr<const Shaped>
+    shapedPart(const QString &part, const QHash<QString, std::shared_ptr<const Shaped>> &kept) {
+        std::shared_ptr<const Shaped> shaped = kept.value(part);
+        if (!shaped)
+            shaped = std::make_shared<const Shaped>(shape(part));
+        return shaped;
+    }
+    bool figuresApart() {
+        if (!m_figuresApart)
+            m_figuresApart = figuresShapeApart(font());
+        return *m_figuresApart;
+    }
     void layOut(int width) {
-        m_shown.setText(m_text);
-        m_shown.prepare(QTransform(), font());
-        // Only a text too long for its room is shaped a second time, cut short.
-        if (m_shown.size().width() > width) {
-            m_shown.setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width));
-            m_shown.prepare(QTransform(), font());
+        const QHash<QString, std::shared_ptr<const Shaped>> kept = std::exchange(m_shaped, {});
+        // A text that is never replaced (the window's first) is shaped whole: the font is looked
+        // at only once texts come one after another.
+        const bool inParts = m_texts > 1 && leftToRightOnly(m_text) && figuresApart();
+        const QStringList parts = inParts ? figureParts(m_text) : QStringList{m_text};
+        QList<std::pair<std::shared_ptr<const Shaped>, qreal>> placed; // each part, and its x
+        qreal x = 0;
+        for (const QString &part : parts) {
+            std::shared_ptr<const Shaped> shaped = shapedPart(part, kept);
+            m_shaped.insert(part, shaped);
+            placed.append({shaped, x});
+            x += shaped->advance;
         }
+        // The digits stay shaped while another text is shown: the next second needs them.
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            if (it.key().size() == 1 && isFigure(it.key()[0]))
+                m_shaped.insert(it.key(), it.value());
+        // Only a text too long for its room is shaped a second time, cut short.
+        if (x > width)
+            placed = {{std::make_shared<const Shaped>(
+                           shape(fontMetrics().elidedText(m_text, Qt::ElideRight, width))),
+                       0}};
+        m_line = joined(placed);
         m_laidOut = true;
+    }
+    // The parts' glyphs as one run per font face, each glyph where its part puts it.
+    static QList<QGlyphRun>
+    joined(const QList<std::pair<std::shared_ptr<const Shaped>, qreal>> &placed) {
+        QList<QGlyphRun> line;
+        QList<QList<quint32>> glyphs;
+        QList<QList<QPointF>> positions;
+        for (const auto &[shaped, x] : placed) {
+            for (const QGlyphRun &run : shaped->runs) {
+                qsizetype i = 0;
+                while (i < line.size() &&
+                       !(line[i].rawFont() == run.rawFont() && line[i].flags() == run.flags()))
+                    ++i;
+                if (i == line.size()) {
+                    QGlyphRun face;
+                    face.setRawFont(run.rawFont());
+                    face.setFlags(run.flags());
+                    line.append(face);
+                    glyphs.append(QList<quint32>());
+                    positions.append(QList<QPointF>());
+                }
+                glyphs[i] += run.glyphIndexes();
+                for (const QPointF &p : run.positions())
+                    positions[i].append(p + QPointF(x, 0));
+            }
+        }
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            line[i].setGlyphIndexes(glyphs[i]);
+            line[i].setPositions(positions[i]);
+        }
+        return line;
     }
 
     QString m_text;
-    QStaticText m_shown;
+    QList<QGlyphRun> m_line; // the shown line's glyphs, one run per font face
+    QHash<QString, std::shared_ptr<const Shaped>> m_shaped; // the parts kept shaped
+    std::optional<bool> m_figuresApart;                     // for the widget's font
+    qint64 m_texts = 0;                                     // how many texts were set
     bool m_laidOut = false;
 };
 

@@ -2,7 +2,9 @@
 // stands, a progress bar while one is in progress, and the file the program belongs to.
 #pragma once
 
+#include <QFont>
 #include <QStatusBar>
+#include <QStringList>
 #include <optional>
 
 class QLabel;
@@ -11,6 +13,17 @@ class QProgressBar;
 namespace kx {
 
 class RunStatusText;
+
+// A status text cut where its parts may be shaped apart: each digit and colon (the figures of
+// a number or time) stands alone, and the text between figures stays whole, but for the
+// spaces at its ends, which stand with it. A figure next to anything else than a figure or a
+// space stays with that. Joined, the parts are the text.
+QStringList figureParts(const QString &text);
+
+// Whether a font shapes every pair of digits, colons and spaces as the two shaped apart: one
+// glyph each, each where the advances before it put it. Then a text's figureParts() shaped
+// one by one and put side by side stand where the text shaped whole would.
+bool figuresShapeApart(const QFont &font);
 
 class RunStatusBar : public QStatusBar {
     Q_OBJECT
