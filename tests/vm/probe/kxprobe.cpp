@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,15 @@ public:
         m_due.setSingleShot(true);
         m_due.setInterval(20);
         connect(&m_due, &QTimer::timeout, this, &Probe::write);
+        // The hold's end: the window may have changed meanwhile.
+        connect(&m_holdWatch, &QFileSystemWatcher::fileChanged, this, [this] {
+            if (QFileInfo::exists(m_hold))
+                return;
+            m_holdWatch.removePath(m_hold);
+            m_held = false;
+            if (!m_due.isActive())
+                m_due.start();
+        });
         QCoreApplication::instance()->installEventFilter(this);
         m_due.start();
     }
@@ -62,14 +72,9 @@ protected:
         case QEvent::FocusIn:
             // While held, a change does not even start the timer: its firing would be a
             // wake-up of the probe's own in the figures measured during the hold. The hold is
-            // looked for once per burst of changes (the timer is not running then), and while
-            // it holds only once per repaint of the window: every change is drawn, and a look
-            // at the file system for each widget's event would be most of what the probe adds
-            // to the figures.
-            if (m_due.isActive() || (m_held && event->type() != QEvent::UpdateRequest))
-                break;
-            m_held = QFileInfo::exists(m_hold);
-            if (!m_held)
+            // looked for once per burst of changes (the timer is not running then); once it is
+            // seen, the system tells when it goes, and nothing is looked at until then.
+            if (!m_due.isActive() && !held())
                 m_due.start();
             break;
         default:
@@ -94,14 +99,28 @@ private:
             .arg(extra.isNull() ? QString() : QStringLiteral(" ") + extra);
     }
 
+    // True while the hold is there. It is looked for on the file system only until it is
+    // seen; then its removal is watched (inotify: no wake-up until the file goes), so that a
+    // window drawn during the hold is not slowed by a file-system call for each of its events.
+    bool held() {
+        if (m_held)
+            return true;
+        if (!QFileInfo::exists(m_hold))
+            return false;
+        // Gone already when the watch is set up: not held.
+        m_held = m_holdWatch.addPath(m_hold) && QFileInfo::exists(m_hold);
+        if (!m_held)
+            m_holdWatch.removePath(m_hold);
+        return m_held;
+    }
+
     void write() {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
             m_due.start(); // the application is still being made
             return;
         }
-        m_held = QFileInfo::exists(m_hold);
-        if (m_held)
-            return; // the next change after the hold is looked at
+        if (held())
+            return; // the window is looked at again once the hold goes
         QString out;
         if (auto *d = QAbstractEventDispatcher::instance())
             out += line(QStringLiteral("eventDispatcher"), d->inherits("QEventDispatcherGlib"),
@@ -167,8 +186,9 @@ private:
     QString m_file;
     QString m_hold;
     QString m_last;
-    bool m_held = false; // the hold was there when last looked for
-    QTimer m_due;        // a change was seen: the window is looked at shortly
+    bool m_held = false; // the hold is there, and its removal is watched
+    QFileSystemWatcher m_holdWatch;
+    QTimer m_due; // a change was seen: the window is looked at shortly
 };
 
 class ProbePlugin : public QGenericPlugin {
