@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStaticText>
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
@@ -145,7 +146,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         if (!m_laidOut)
             layOut(contentsRect().width());
-        if (m_line.isEmpty())
+        if (m_text.isEmpty())
             return;
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
@@ -153,8 +154,11 @@ protected:
         // also holds the font's leading, which Windows' fonts have (2 pixels of 15).
         const QRect r = contentsRect();
         const QPointF at(r.left(), r.top() + (r.height() - QFontMetricsF(font()).height()) / 2);
-        for (const QGlyphRun &run : std::as_const(m_line))
-            painter.drawGlyphRun(at, run);
+        if (m_whole)
+            painter.drawStaticText(at, *m_whole);
+        else
+            for (const QGlyphRun &run : std::as_const(m_line))
+                painter.drawGlyphRun(at, run);
     }
     void resizeEvent(QResizeEvent *) override { m_laidOut = false; }
     void changeEvent(QEvent *event) override {
@@ -185,10 +189,19 @@ private:
         // A text that is never replaced (the window's first) is shaped whole: the font is looked
         // at only once texts come one after another.
         const bool inParts = m_texts > 1 && leftToRightOnly(m_text) && figuresApart();
-        const QStringList parts = inParts ? figureParts(m_text) : QStringList{m_text};
+        m_line.clear();
+        m_whole.reset();
+        if (!inParts) {
+            // Shaped and drawn whole, as the style draws a line of text.
+            m_whole = wholeLine(m_text);
+            if (m_whole->size().width() > width)
+                m_whole = wholeLine(fontMetrics().elidedText(m_text, Qt::ElideRight, width));
+            m_laidOut = true;
+            return;
+        }
         QList<std::pair<std::shared_ptr<const Shaped>, qreal>> placed; // each part, and its x
         qreal x = 0;
-        for (const QString &part : parts) {
+        for (const QString &part : figureParts(m_text)) {
             std::shared_ptr<const Shaped> shaped = shapedPart(part, kept);
             m_shaped.insert(part, shaped);
             placed.append({shaped, x});
@@ -198,13 +211,19 @@ private:
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)
             if (it.key().size() == 1 && isFigure(it.key()[0]))
                 m_shaped.insert(it.key(), it.value());
-        // Only a text too long for its room is shaped a second time, cut short.
+        // Only a text too long for its room is shaped a second time, whole and cut short.
         if (x > width)
-            placed = {{std::make_shared<const Shaped>(
-                           shape(fontMetrics().elidedText(m_text, Qt::ElideRight, width))),
-                       0}};
-        m_line = joined(placed);
+            m_whole = wholeLine(fontMetrics().elidedText(m_text, Qt::ElideRight, width));
+        else
+            m_line = joined(placed);
         m_laidOut = true;
+    }
+    std::unique_ptr<QStaticText> wholeLine(const QString &text) const {
+        auto line = std::make_unique<QStaticText>(text);
+        line->setTextFormat(Qt::PlainText);
+        line->setPerformanceHint(QStaticText::AggressiveCaching);
+        line->prepare(QTransform(), font());
+        return line;
     }
     // The parts' glyphs as one run per font face, each glyph where its part puts it.
     static QList<QGlyphRun>
@@ -239,7 +258,8 @@ private:
     }
 
     QString m_text;
-    QList<QGlyphRun> m_line; // the shown line's glyphs, one run per font face
+    QList<QGlyphRun> m_line; // the shown line's glyphs, one run per font face, when in parts
+    std::unique_ptr<QStaticText> m_whole;                   // the shown line, when shaped whole
     QHash<QString, std::shared_ptr<const Shaped>> m_shaped; // the parts kept shaped
     std::optional<bool> m_figuresApart;                     // for the widget's font
     qint64 m_texts = 0;                                     // how many texts were set
