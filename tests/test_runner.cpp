@@ -654,7 +654,9 @@ void RunnerTest::timeLimitsHoldWithNoOtherTimer() {
         const qint64 ms = clock.elapsed();
         QVERIFY(rig.ended);
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("The controller did not answer step 1.")});
-        QVERIFY2(ms >= 410 && ms < 450, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
+        // Not before the limit; after it, room for a busy machine (a run beside other builds
+        // once ended after 450 ms), while a limit twice as long (820 ms) still fails.
+        QVERIFY2(ms >= 410 && ms < 700, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
     }
     {
         // 45 s at the lowest power on a clock scaled by 0.01: the controller answers after
