@@ -343,9 +343,6 @@ void ProgressTest::idleTotals() {
              kx::programSteps(kx::textOf(rig.form->prg), {0, 0, 0, 0}).size());
 }
 
-// The run's text is shaped once per change and kept; each picture must still be the style's own
-// drawing of the text as it now stands, cut short with an ellipsis when it does not fit, after a
-// change of the text, of the room or of the font.
 void ProgressTest::figurePartsOfAText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("parts");
@@ -421,6 +418,9 @@ void ProgressTest::figuresShapedApartStandAsShapedWhole() {
           qlonglong(apart.size() + notApart.size()));
 }
 
+// The run's text is shaped once per change and kept; each picture must still be the style's own
+// drawing of the text as it now stands, cut short with an ellipsis when it does not fit, after a
+// change of the text, of the room or of the font.
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("first");

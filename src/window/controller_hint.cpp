@@ -18,7 +18,6 @@ ControllerHint::ControllerHint(QStatusBar *bar, QAction *access) : QLabel(bar) {
     madeInFont(font(), [this] {
         setText(tr("No controller: plug it in, see <a href=\"access\">Controller access</a>, "
                    "or start with <b>--simulate</b> to try it out."));
-        return true;
     });
     setToolTip(tr("Help \u2192 Controller access tells how to give this user access to the "
                   "controller. Started with --simulate, the program runs on a simulated "

@@ -171,21 +171,13 @@ protected:
     }
 
 private:
-    Shaped shape(const QString &text) const { return shapedIn(font(), text); }
-    std::shared_ptr<const Shaped>
-    shapedPart(const QString &part, const QHash<QString, std::shared_ptr<const Shaped>> &kept) {
-        std::shared_ptr<const Shaped> shaped = kept.value(part);
-        if (!shaped)
-            shaped = std::make_shared<const Shaped>(shape(part));
-        return shaped;
-    }
     bool figuresApart() {
         if (!m_figuresApart)
             m_figuresApart = figuresShapeApart(font());
         return *m_figuresApart;
     }
     void layOut(int width) {
-        const QHash<QString, std::shared_ptr<const Shaped>> kept = std::exchange(m_shaped, {});
+        const QHash<QString, Shaped> kept = std::exchange(m_shaped, {});
         // A text that is never replaced (the window's first) is shaped whole: the font is looked
         // at only once texts come one after another.
         const bool inParts = m_texts > 1 && leftToRightOnly(m_text) && figuresApart();
@@ -199,13 +191,14 @@ private:
             m_laidOut = true;
             return;
         }
-        QList<std::pair<std::shared_ptr<const Shaped>, qreal>> placed; // each part, and its x
+        QList<std::pair<Shaped, qreal>> placed; // each part, and its x
         qreal x = 0;
         for (const QString &part : figureParts(m_text)) {
-            std::shared_ptr<const Shaped> shaped = shapedPart(part, kept);
+            const auto k = kept.constFind(part);
+            const Shaped shaped = k != kept.cend() ? *k : shapedIn(font(), part);
             m_shaped.insert(part, shaped);
             placed.append({shaped, x});
-            x += shaped->advance;
+            x += shaped.advance;
         }
         // The digits stay shaped while another text is shown: the next second needs them.
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)
@@ -226,13 +219,12 @@ private:
         return line;
     }
     // The parts' glyphs as one run per font face, each glyph where its part puts it.
-    static QList<QGlyphRun>
-    joined(const QList<std::pair<std::shared_ptr<const Shaped>, qreal>> &placed) {
+    static QList<QGlyphRun> joined(const QList<std::pair<Shaped, qreal>> &placed) {
         QList<QGlyphRun> line;
         QList<QList<quint32>> glyphs;
         QList<QList<QPointF>> positions;
         for (const auto &[shaped, x] : placed) {
-            for (const QGlyphRun &run : shaped->runs) {
+            for (const QGlyphRun &run : shaped.runs) {
                 qsizetype i = 0;
                 while (i < line.size() &&
                        !(line[i].rawFont() == run.rawFont() && line[i].flags() == run.flags()))
@@ -259,10 +251,10 @@ private:
 
     QString m_text;
     QList<QGlyphRun> m_line; // the shown line's glyphs, one run per font face, when in parts
-    std::unique_ptr<QStaticText> m_whole;                   // the shown line, when shaped whole
-    QHash<QString, std::shared_ptr<const Shaped>> m_shaped; // the parts kept shaped
-    std::optional<bool> m_figuresApart;                     // for the widget's font
-    qint64 m_texts = 0;                                     // how many texts were set
+    std::unique_ptr<QStaticText> m_whole; // the shown line, when shaped whole
+    QHash<QString, Shaped> m_shaped;      // the parts kept shaped
+    std::optional<bool> m_figuresApart;   // for the widget's font
+    qint64 m_texts = 0;                   // how many texts were set
     bool m_laidOut = false;
 };
 
