@@ -21,11 +21,16 @@ QString steps(int n) {
 } // namespace
 
 QString durationText(qint64 seconds) {
+    // Put together digit by digit: a countdown writes two of these every second.
     const qint64 s = std::max<qint64>(seconds, 0);
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600)
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    QString text = QString::number(s / 3600);
+    text.reserve(text.size() + 6);
+    for (const qint64 part : {s / 60 % 60, s % 60}) {
+        text += QLatin1Char(':');
+        text += QLatin1Char(char('0' + part / 10));
+        text += QLatin1Char(char('0' + part % 10));
+    }
+    return text;
 }
 
 QString totalsText(const ProgramTotals &totals) {
