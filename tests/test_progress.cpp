@@ -52,6 +52,8 @@
 using namespace kxtest;
 using End = kx::ProgramEngine::End;
 
+Q_DECLARE_METATYPE(kx::PlacedPart)
+
 // ThreadSanitizer's runtime stops at the clone() by which QProcess starts a program.
 #if defined(__SANITIZE_THREAD__)
 #define KX_THREAD_SANITIZER 1
@@ -243,6 +245,8 @@ private slots:
     void idleTotals();
     void figurePartsOfAText_data();
     void figurePartsOfAText();
+    void changedSpansOfALine_data();
+    void changedSpansOfALine();
     void figuresShapedApartStandAsShapedWhole();
     void statusTextDrawnAsTheStyleDrawsIt_data();
     void statusTextDrawnAsTheStyleDrawsIt();
@@ -367,6 +371,55 @@ void ProgressTest::figurePartsOfAText() {
     QCOMPARE(parts.join(QString()), text);
 }
 
+kx::PlacedPart placed(const QString &text, qreal x, qreal inkLeft = 0, qreal inkRight = 0) {
+    return {text, x, 10, inkLeft, inkRight}; // each part 10 wide
+}
+
+using Parts = QList<kx::PlacedPart>;
+using Spans = QList<QPair<qreal, qreal>>;
+
+void ProgressTest::changedSpansOfALine_data() {
+    QTest::addColumn<Parts>("before");
+    QTest::addColumn<Parts>("after");
+    QTest::addColumn<Spans>("spans"); // with a margin of 1
+    const Parts line{placed("Step ", 0), placed("3", 10), placed(" · ", 20), placed("4", 30),
+                     placed("2", 40)};
+    Parts one = line;
+    one[1].text = "2";
+    QTest::newRow("the same") << line << line << Spans{};
+    QTest::newRow("a figure") << line << one << Spans{{9, 21}};
+    Parts two = one;
+    two[4].text = "1";
+    QTest::newRow("two apart") << line << two << Spans{{9, 21}, {39, 51}};
+    Parts neighbours = line;
+    neighbours[3].text = "3";
+    neighbours[4].text = "9";
+    QTest::newRow("neighbours joined") << line << neighbours << Spans{{29, 51}};
+    // Where the ink reaches beyond the advance, the span reaches as far, where it was and is.
+    Parts inked = line;
+    inked[1] = placed("7", 10, -2, 13);
+    QTest::newRow("ink beyond the advance") << line << inked << Spans{{7, 24}};
+    QTest::newRow("ink that was beyond it") << inked << line << Spans{{7, 24}};
+    Parts moved = line;
+    moved[4].x = 44;
+    QTest::newRow("moved") << line << moved << Spans{{39, 55}};
+    Parts wider = line;
+    wider[2].advance = 12;
+    QTest::newRow("same text, other advance") << line << wider << Spans{{19, 33}};
+    QTest::newRow("a part more") << line << (Parts(line) << placed(" left", 50)) << Spans{{-1, 61}};
+    QTest::newRow("to nothing") << line << Parts{} << Spans{{-1, 51}};
+    QTest::newRow("from nothing") << Parts{} << one << Spans{{-1, 51}};
+    QTest::newRow("nothing to nothing") << Parts{} << Parts{} << Spans{};
+}
+
+// Where the status bar's line is drawn again when its parts change.
+void ProgressTest::changedSpansOfALine() {
+    QFETCH(Parts, before);
+    QFETCH(Parts, after);
+    QFETCH(Spans, spans);
+    QCOMPARE(kx::changedSpans(before, after, 1), spans);
+}
+
 // Every glyph of a text shaped in a font, in order, and where it stands from the text's start.
 QList<QPair<quint32, qreal>> glyphsOf(const QFont &font, const QString &text, qreal from = 0,
                                       qreal *advance = nullptr) {
@@ -426,35 +479,40 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("then");
     QTest::addColumn<int>("thenWidth");
-    QTest::addColumn<int>("pointSize"); // 0: the font is not changed
+    QTest::addColumn<int>("pointSize");      // 0: the font is not changed
+    QTest::addColumn<int>("mostDrawnAgain"); // of the text's width, in per cent
     const QString step =
         QStringLiteral("Step 3 of 12 · 0:00:33 left in step · 0:04:10 left in pass");
     const QString next =
         QStringLiteral("Step 3 of 12 · 0:00:32 left in step · 0:04:09 left in pass");
-    QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0;
+    QTest::newRow("fits, then a new second") << 700 << step << next << 700 << 0 << 10;
     QTest::newRow("a shorter word moves the rest")
         << 700 << step << QStringLiteral("Step 3 of 12 · 0:33 left in step · 0:04:10 left in pass")
-        << 700 << 0;
+        << 700 << 0 << 100;
     QTest::newRow("a word fewer") << 700 << step
                                   << QStringLiteral("Step 3 of 12 · 0:00:33 left in step") << 700
-                                  << 0;
+                                  << 0 << 100;
     QTest::newRow("a longer word")
-        << 700 << QStringLiteral("Run done: 3 steps") << step << 700 << 0;
-    QTest::newRow("cut short") << 160 << step << step << 160 << 0;
-    QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0;
-    QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0;
-    QTest::newRow("larger font") << 700 << step << step << 700 << 17;
-    QTest::newRow("emptied") << 700 << step << QString() << 700 << 0;
+        << 700 << QStringLiteral("Run done: 3 steps") << step << 700 << 0 << 100;
+    QTest::newRow("an hour's every figure")
+        << 700 << QStringLiteral("Step 3 of 12 · 1:00:00 left in step · 1:00:00 left in pass")
+        << QStringLiteral("Step 3 of 12 · 0:59:59 left in step · 0:59:59 left in pass") << 700 << 0
+        << 40;
+    QTest::newRow("cut short") << 160 << step << step << 160 << 0 << 100;
+    QTest::newRow("fits, then less room") << 700 << step << step << 160 << 0 << 100;
+    QTest::newRow("cut short, then more room") << 160 << step << step << 700 << 0 << 100;
+    QTest::newRow("larger font") << 700 << step << step << 700 << 17 << 100;
+    QTest::newRow("emptied") << 700 << step << QString() << 700 << 0 << 100;
     // Shaped in parts, drawn as the whole line is: pairs that fonts move closer, within words,
     // next to spaces and among figures.
     QTest::newRow("kerned pairs") << 700 << step
                                   << QStringLiteral("AVAWAY To Ty. ‘Yo’ LT-V 7/4 1:11:11 · f.")
-                                  << 700 << 0;
+                                  << 700 << 0 << 100;
     QTest::newRow("every figure") << 700 << step
                                   << QStringLiteral("0123456789 1:17:47 · 9:08:20 · 44 11 77")
-                                  << 700 << 0;
+                                  << 700 << 0 << 100;
     QTest::newRow("written right to left")
-        << 700 << step << QStringLiteral("Step 3 · שלב 3 מתוך 12 · 0:00:33") << 700 << 0;
+        << 700 << step << QStringLiteral("Step 3 · שלב 3 מתוך 12 · 0:00:33") << 700 << 0 << 100;
 }
 
 void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
@@ -463,6 +521,7 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
     QFETCH(QString, then);
     QFETCH(int, thenWidth);
     QFETCH(int, pointSize);
+    QFETCH(int, mostDrawnAgain);
 #ifdef Q_OS_WIN
     // Under Wine the style's drawing of this line and the status text's differ, and did so as
     // well when the status text drew every text whole from a static text: not a question of
@@ -476,10 +535,24 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     auto *text = bar.findChild<QWidget *>(QStringLiteral("statusText"));
     QVERIFY(text);
+    struct Painted : QObject {
+        QRegion region;
+        int width = -1; // the text's width at its last paint
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent *>(event)->region();
+                width = static_cast<QWidget *>(watched)->width();
+            }
+            return false;
+        }
+    } painted;
+    text->installEventFilter(&painted);
+    bar.showText(QStringLiteral("Run done")); // the window's first text, then texts in turn
     bar.showText(first);
     text->setFixedWidth(width);
-    QCoreApplication::processEvents();
-    (void)text->grab(); // the first text laid out and drawn
+    // The first text drawn in its room, before the change.
+    QTRY_COMPARE(painted.width, width);
+    painted.region = QRegion();
     bar.showText(then);
     text->setFixedWidth(thenWidth);
     if (pointSize > 0) {
@@ -488,7 +561,9 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
         text->setFont(font);
     }
     QCoreApplication::processEvents();
+    text->removeEventFilter(&painted); // a grab draws the whole text for itself alone
     const QImage drawn = text->grab().toImage();
+    text->installEventFilter(&painted);
 
     // The same room drawn by the style, on the same background.
     QPixmap expected(text->size() * text->devicePixelRatioF());
@@ -525,6 +600,13 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
             .convertToFormat(drawn.format());
     };
     QTRY_COMPARE(onScreen(), drawn);
+    int drawnAgain = 0;
+    for (const QRect &r : painted.region)
+        drawnAgain += r.width();
+    QVERIFY2(drawnAgain * 100 <= mostDrawnAgain * text->width(),
+             qPrintable(QStringLiteral("%1 of %2 pixels across drawn again")
+                            .arg(drawnAgain)
+                            .arg(text->width())));
 }
 
 void ProgressTest::runStatusAtChosenSteps_data() {

@@ -5,13 +5,18 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyle>
 #include <QTextLayout>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace kx {
@@ -62,10 +67,61 @@ QStringList figureParts(const QString &text) {
 
 namespace {
 
+// Where a part's cell or ink reaches, whichever is further out.
+QPair<qreal, qreal> extent(const PlacedPart &part) {
+    return {part.x + std::min<qreal>(0, part.inkLeft),
+            part.x + std::max(part.advance, part.inkRight)};
+}
+
+} // namespace
+
+QList<QPair<qreal, qreal>> changedSpans(const QList<PlacedPart> &before,
+                                        const QList<PlacedPart> &after, qreal margin) {
+    QList<QPair<qreal, qreal>> spans;
+    const auto add = [&](QPair<qreal, qreal> span) {
+        const qreal left = span.first - margin, right = span.second + margin;
+        if (!spans.isEmpty() && left <= spans.last().second) {
+            spans.last().first = std::min(spans.last().first, left);
+            spans.last().second = std::max(spans.last().second, right);
+        } else {
+            spans.append({left, right});
+        }
+    };
+    const auto same = [](const PlacedPart &a, const PlacedPart &b) {
+        return a.text == b.text && a.x == b.x && a.advance == b.advance && a.inkLeft == b.inkLeft &&
+               a.inkRight == b.inkRight;
+    };
+    if (before.size() != after.size()) {
+        std::optional<QPair<qreal, qreal>> whole;
+        for (const QList<PlacedPart> *line : {&before, &after})
+            for (const PlacedPart &part : *line) {
+                const auto [left, right] = extent(part);
+                whole = whole ? QPair<qreal, qreal>(std::min(whole->first, left),
+                                                    std::max(whole->second, right))
+                              : QPair<qreal, qreal>(left, right);
+            }
+        if (whole)
+            add(*whole);
+        return spans;
+    }
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (same(before[i], after[i]))
+            continue;
+        const auto [wasLeft, wasRight] = extent(before[i]);
+        const auto [isLeft, isRight] = extent(after[i]);
+        add({std::min(wasLeft, isLeft), std::max(wasRight, isRight)});
+    }
+    return spans;
+}
+
+namespace {
+
 // A text's glyphs as shaped in a font, where they stand from its start, and its advance.
 struct Shaped {
     QList<QGlyphRun> runs;
     qreal advance = 0;
+    qreal inkLeft = 0, inkRight = 0;            // where its glyphs' outlines reach, from its start
+    QList<QList<QPair<qreal, qreal>>> glyphInk; // each glyph's outline from left to right, by run
 };
 
 Shaped shapedIn(const QFont &font, const QString &text) {
@@ -76,9 +132,27 @@ Shaped shapedIn(const QFont &font, const QString &text) {
         line.setPosition(QPointF());
     layout.endLayout();
     Shaped shaped;
-    if (line.isValid()) {
-        shaped.runs = layout.glyphRuns();
-        shaped.advance = line.horizontalAdvance();
+    if (!line.isValid())
+        return shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.advance = line.horizontalAdvance();
+    bool inked = false;
+    for (const QGlyphRun &run : std::as_const(shaped.runs)) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QList<QPair<qreal, qreal>> &ink = shaped.glyphInk.emplace_back();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF outline = face.boundingRect(glyphs[i]);
+            const qreal left = positions[i].x() + outline.left();
+            const qreal right = positions[i].x() + outline.right();
+            ink.append({left, right});
+            if (outline.isEmpty())
+                continue; // a space
+            shaped.inkLeft = inked ? std::min(shaped.inkLeft, left) : left;
+            shaped.inkRight = inked ? std::max(shaped.inkRight, right) : right;
+            inked = true;
+        }
     }
     return shaped;
 }
@@ -123,6 +197,10 @@ bool figuresShapeApart(const QFont &font) {
 // is shaped whole. The parts' glyphs are put together into one run per font face, so that a
 // paint puts them down at once, as a text shaped whole is. A text too long for its room is cut
 // short and shaped whole.
+//
+// A new text laid out in parts is drawn again only around the parts that differ from the shown
+// ones, which in a new second of a countdown is a digit or two of each time; such a paint puts
+// down only the glyphs of the parts whose ink reaches into it.
 class RunStatusText : public QWidget {
 public:
     explicit RunStatusText(QWidget *parent) : QWidget(parent) {
@@ -130,11 +208,25 @@ public:
     }
     QString text() const { return m_text; }
     void setText(const QString &text) {
-        m_text = text;
+        const QString shown = std::exchange(m_text, text);
         ++m_texts;
         setAccessibleName(text);
-        m_laidOut = false;
-        update();
+        if (!m_laidOut || m_whole || !isVisible()) {
+            m_laidOut = false;
+            update();
+            return;
+        }
+        const QList<PlacedPart> before = m_placed;
+        if (!replaceFigures(shown))
+            layOut(contentsRect().width());
+        if (m_whole) {
+            update();
+            return;
+        }
+        QRegion changed;
+        for (const auto &[left, right] : changedSpans(before, m_placed, AntialiasMargin))
+            changed += spanRect(left, right);
+        update(changed);
     }
     QSize sizeHint() const override { return minimumSizeHint(); }
     QSize minimumSizeHint() const override {
@@ -143,7 +235,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override {
         if (!m_laidOut)
             layOut(contentsRect().width());
         if (m_text.isEmpty())
@@ -154,11 +246,48 @@ protected:
         // also holds the font's leading, which Windows' fonts have (2 pixels of 15).
         const QRect r = contentsRect();
         const QPointF at(r.left(), r.top() + (r.height() - QFontMetricsF(font()).height()) / 2);
-        if (m_whole)
+        if (m_whole) {
             painter.drawStaticText(at, *m_whole);
-        else
+            return;
+        }
+        const QRegion &region = event->region();
+        if (region.rectCount() == 1 && region.boundingRect().contains(r)) {
             for (const QGlyphRun &run : std::as_const(m_line))
                 painter.drawGlyphRun(at, run);
+            return;
+        }
+        // Part of the line: the painter would clip every other glyph away, but going through
+        // them costs as much as drawing them. The glyphs whose ink reaches into the part are put
+        // down in the line's order.
+        QVarLengthArray<QPair<qreal, qreal>, 4> areas; // in the line's x
+        for (const QRect &area : region)
+            areas.append({area.left() - r.left() - AntialiasMargin,
+                          area.right() + 1 - r.left() + AntialiasMargin});
+        const auto reaches = [&](const QPair<qreal, qreal> &ink) {
+            for (const auto &[left, right] : areas)
+                if (ink.first < right && ink.second > left)
+                    return true;
+            return false;
+        };
+        for (qsizetype f = 0; f < m_line.size(); ++f) {
+            const QGlyphRun &run = m_line.at(f);
+            const QList<QPair<qreal, qreal>> &ink = m_glyphInk.at(f);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            QList<quint32> someGlyphs;
+            QList<QPointF> somePositions;
+            for (qsizetype g = 0; g < glyphs.size(); ++g)
+                if (reaches(ink.at(g))) {
+                    someGlyphs.append(glyphs.at(g));
+                    somePositions.append(positions.at(g));
+                }
+            if (someGlyphs.isEmpty())
+                continue;
+            QGlyphRun some = run;
+            some.setGlyphIndexes(someGlyphs);
+            some.setPositions(somePositions);
+            painter.drawGlyphRun(at, some);
+        }
     }
     void resizeEvent(QResizeEvent *) override { m_laidOut = false; }
     void changeEvent(QEvent *event) override {
@@ -171,6 +300,16 @@ protected:
     }
 
 private:
+    // Antialiasing and hinting put a glyph's pixels up to about a pixel beyond its outline.
+    static constexpr qreal AntialiasMargin = 1.5;
+
+    // The widget's full height over the span of the line from left to right, cut to the widget.
+    QRect spanRect(qreal left, qreal right) const {
+        const int from = contentsRect().left();
+        const int x0 = std::max(0, from + int(std::floor(left)));
+        const int x1 = std::min(width(), from + int(std::ceil(right)));
+        return x1 > x0 ? QRect(x0, 0, x1 - x0, height()) : QRect();
+    }
     bool figuresApart() {
         if (!m_figuresApart)
             m_figuresApart = figuresShapeApart(font());
@@ -182,6 +321,9 @@ private:
         // at only once texts come one after another.
         const bool inParts = m_texts > 1 && leftToRightOnly(m_text) && figuresApart();
         m_line.clear();
+        m_glyphInk.clear();
+        m_placed.clear();
+        m_slots.clear();
         m_whole.reset();
         if (!inParts) {
             // Shaped and drawn whole, as the style draws a line of text.
@@ -191,13 +333,14 @@ private:
             m_laidOut = true;
             return;
         }
-        QList<std::pair<Shaped, qreal>> placed; // each part, and its x
+        QList<Shaped> shapedParts;
         qreal x = 0;
         for (const QString &part : figureParts(m_text)) {
             const auto k = kept.constFind(part);
             const Shaped shaped = k != kept.cend() ? *k : shapedIn(font(), part);
             m_shaped.insert(part, shaped);
-            placed.append({shaped, x});
+            shapedParts.append(shaped);
+            m_placed.append({part, x, shaped.advance, shaped.inkLeft, shaped.inkRight});
             x += shaped.advance;
         }
         // The digits stay shaped while another text is shown: the next second needs them.
@@ -205,10 +348,13 @@ private:
             if (it.key().size() == 1 && isFigure(it.key()[0]))
                 m_shaped.insert(it.key(), it.value());
         // Only a text too long for its room is shaped a second time, whole and cut short.
-        if (x > width)
+        if (x > width) {
             m_whole = wholeLine(fontMetrics().elidedText(m_text, Qt::ElideRight, width));
-        else
-            m_line = joined(placed);
+            m_placed.clear();
+            m_slots.clear();
+        } else {
+            join(shapedParts);
+        }
         m_laidOut = true;
     }
     std::unique_ptr<QStaticText> wholeLine(const QString &text) const {
@@ -218,43 +364,119 @@ private:
         line->prepare(QTransform(), font());
         return line;
     }
-    // The parts' glyphs as one run per font face, each glyph where its part puts it.
-    static QList<QGlyphRun> joined(const QList<std::pair<Shaped, qreal>> &placed) {
-        QList<QGlyphRun> line;
+    // Where the glyphs of one of a part's runs are in the line: the face's run, the first glyph
+    // and how many.
+    struct Slot {
+        qsizetype face = 0, first = 0, count = 0;
+    };
+    // The usual change of a countdown, made in place: the text differs from the shown one only
+    // in figures put for figures, each a part of its own, and each new figure's glyphs take up
+    // the same face, number of glyphs and advance as the old one's, so that nothing else moves.
+    // Returns false, having changed nothing, for any other change.
+    bool replaceFigures(const QString &shown) {
+        if (m_text.size() != shown.size() || m_placed.isEmpty())
+            return false;
+        struct Replacement {
+            qsizetype part;
+            QString figure;
+            Shaped shaped;
+        };
+        QVarLengthArray<Replacement, 4> replacements;
+        qsizetype part = 0, partEnd = m_placed[0].text.size();
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            while (i >= partEnd && part + 1 < m_placed.size())
+                partEnd += m_placed[++part].text.size();
+            if (m_text[i] == shown[i])
+                continue;
+            if (!isFigure(m_text[i]) || !isFigure(shown[i]) || m_placed[part].text.size() != 1)
+                return false;
+            const QString figure(m_text[i]);
+            const auto k = m_shaped.constFind(figure);
+            Shaped shaped = k != m_shaped.cend() ? *k : shapedIn(font(), figure);
+            const QList<Slot> &partSlots = m_slots[part];
+            if (shaped.advance != m_placed[part].advance || shaped.runs.size() != partSlots.size())
+                return false;
+            for (qsizetype r = 0; r < partSlots.size(); ++r) {
+                const QGlyphRun &run = shaped.runs[r], &face = m_line[partSlots[r].face];
+                if (run.glyphIndexes().size() != partSlots[r].count ||
+                    run.rawFont() != face.rawFont() || run.flags() != face.flags())
+                    return false;
+            }
+            replacements.append({part, figure, std::move(shaped)});
+        }
+        for (const auto &[p, figure, shaped] : replacements) {
+            m_shaped.insert(figure, shaped);
+            PlacedPart &placed = m_placed[p];
+            placed.text = figure;
+            placed.inkLeft = shaped.inkLeft;
+            placed.inkRight = shaped.inkRight;
+            const QPointF offset(placed.x, 0);
+            for (qsizetype r = 0; r < shaped.runs.size(); ++r) {
+                const Slot &slot = m_slots[p][r];
+                QGlyphRun &face = m_line[slot.face];
+                QList<quint32> glyphs = face.glyphIndexes();
+                QList<QPointF> positions = face.positions();
+                QList<QPair<qreal, qreal>> &ink = m_glyphInk[slot.face];
+                const QList<quint32> newGlyphs = shaped.runs[r].glyphIndexes();
+                const QList<QPointF> newPositions = shaped.runs[r].positions();
+                for (qsizetype n = 0; n < slot.count; ++n) {
+                    glyphs[slot.first + n] = newGlyphs[n];
+                    positions[slot.first + n] = newPositions[n] + offset;
+                    const auto &[left, right] = shaped.glyphInk[r][n];
+                    ink[slot.first + n] = {left + offset.x(), right + offset.x()};
+                }
+                face.setGlyphIndexes(glyphs);
+                face.setPositions(positions);
+            }
+        }
+        return true;
+    }
+    // The parts' glyphs as one run per font face, each glyph where its part puts it, and where
+    // each glyph's outline reaches in the line.
+    void join(const QList<Shaped> &parts) {
         QList<QList<quint32>> glyphs;
         QList<QList<QPointF>> positions;
-        for (const auto &[shaped, x] : placed) {
-            for (const QGlyphRun &run : shaped.runs) {
-                qsizetype i = 0;
-                while (i < line.size() &&
-                       !(line[i].rawFont() == run.rawFont() && line[i].flags() == run.flags()))
-                    ++i;
-                if (i == line.size()) {
+        for (qsizetype p = 0; p < parts.size(); ++p) {
+            const QPointF offset(m_placed[p].x, 0);
+            QList<Slot> &partSlots = m_slots.emplace_back();
+            for (qsizetype r = 0; r < parts[p].runs.size(); ++r) {
+                const QGlyphRun &run = parts[p].runs[r];
+                qsizetype f = 0;
+                while (f < m_line.size() &&
+                       !(m_line[f].rawFont() == run.rawFont() && m_line[f].flags() == run.flags()))
+                    ++f;
+                if (f == m_line.size()) {
                     QGlyphRun face;
                     face.setRawFont(run.rawFont());
                     face.setFlags(run.flags());
-                    line.append(face);
+                    m_line.append(face);
                     glyphs.append(QList<quint32>());
                     positions.append(QList<QPointF>());
+                    m_glyphInk.append(QList<QPair<qreal, qreal>>());
                 }
-                glyphs[i] += run.glyphIndexes();
-                for (const QPointF &p : run.positions())
-                    positions[i].append(p + QPointF(x, 0));
+                partSlots.append({f, glyphs[f].size(), run.glyphIndexes().size()});
+                glyphs[f] += run.glyphIndexes();
+                for (const QPointF &at : run.positions())
+                    positions[f].append(at + offset);
+                for (const auto &[left, right] : parts[p].glyphInk[r])
+                    m_glyphInk[f].append({left + offset.x(), right + offset.x()});
             }
         }
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            line[i].setGlyphIndexes(glyphs[i]);
-            line[i].setPositions(positions[i]);
+        for (qsizetype f = 0; f < m_line.size(); ++f) {
+            m_line[f].setGlyphIndexes(glyphs[f]);
+            m_line[f].setPositions(positions[f]);
         }
-        return line;
     }
 
     QString m_text;
     QList<QGlyphRun> m_line; // the shown line's glyphs, one run per font face, when in parts
-    std::unique_ptr<QStaticText> m_whole; // the shown line, when shaped whole
-    QHash<QString, Shaped> m_shaped;      // the parts kept shaped
-    std::optional<bool> m_figuresApart;   // for the widget's font
-    qint64 m_texts = 0;                   // how many texts were set
+    QList<QList<QPair<qreal, qreal>>> m_glyphInk; // where each glyph of m_line is inked
+    QList<PlacedPart> m_placed;                   // the shown line's parts, when in parts
+    QList<QList<Slot>> m_slots;                   // where each part's glyphs are in m_line
+    std::unique_ptr<QStaticText> m_whole;         // the shown line, when shaped whole
+    QHash<QString, Shaped> m_shaped;              // the parts kept shaped
+    std::optional<bool> m_figuresApart;           // for the widget's font
+    qint64 m_texts = 0;                           // how many texts were set
     bool m_laidOut = false;
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QPair>
 #include <QStatusBar>
 #include <QStringList>
 #include <optional>
@@ -24,6 +26,25 @@ QStringList figureParts(const QString &text);
 // glyph each, each where the advances before it put it. Then a text's figureParts() shaped
 // one by one and put side by side stand where the text shaped whole would.
 bool figuresShapeApart(const QFont &font);
+
+// A part of a line of text where it stands: its text, its x from the line's start, its advance,
+// and where its glyphs' outlines reach from its x (inkLeft to inkRight; both 0 when it has
+// none).
+struct PlacedPart {
+    QString text;
+    qreal x = 0;
+    qreal advance = 0;
+    qreal inkLeft = 0;
+    qreal inkRight = 0;
+};
+
+// Where a line must be drawn again when its parts before are replaced by the parts after, from
+// left to right as spans of x: over each part whose text or place differs, both where it was and
+// where it is, from its start or its ink's, whichever is further out, to its advance or its
+// ink's end, widened by margin on both sides. When the two have different numbers of parts, the
+// whole of both lines. Spans that meet or overlap are joined.
+QList<QPair<qreal, qreal>> changedSpans(const QList<PlacedPart> &before,
+                                        const QList<PlacedPart> &after, qreal margin);
 
 class RunStatusBar : public QStatusBar {
     Q_OBJECT
