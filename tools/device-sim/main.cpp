@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -529,6 +530,15 @@ int main(int argc, char **argv) {
     long reports = 0;
     int status = 0;
 
+    // The stop signals are let through only while the loop waits in ppoll(), which then returns
+    // at once: one that came between the loop's look at g_stop and a plain poll() would not end
+    // that wait, and a reply owed seconds later would still be sent before the device goes.
+    sigset_t stopSignals, whileWaiting;
+    sigemptyset(&stopSignals);
+    for (int stop : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, stop);
+    sigprocmask(SIG_BLOCK, &stopSignals, &whileWaiting);
+
     while (!g_stop) {
         auto now = Clock::now();
         int timeout = -1;
@@ -541,9 +551,10 @@ int main(int argc, char **argv) {
             timeout = timeout < 0 ? 10 : std::min(timeout, 10);
 
         pollfd pfd{device->fd(), POLLIN, 0};
-        int r = ::poll(&pfd, 1, timeout);
+        timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
+        int r = ::ppoll(&pfd, 1, timeout < 0 ? nullptr : &limit, &whileWaiting);
         if (r < 0 && errno != EINTR) {
-            std::fprintf(stderr, "kx-device-sim: poll: %s\n", std::strerror(errno));
+            std::fprintf(stderr, "kx-device-sim: ppoll: %s\n", std::strerror(errno));
             status = 1;
             break;
         }
