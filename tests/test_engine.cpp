@@ -137,7 +137,9 @@ void EngineTest::timeLimitEndsTheWaitOnTime() {
                      [&] { ms = clock.elapsed(); });
     QVERIFY(upload ? b.engine.startUpload(program({L1})) : b.engine.startRun(program({L1})));
     QCOMPARE(b.waitForEnd(5000), std::optional<End>(End::TimedOut));
-    QVERIFY2(ms >= 410 && ms < 450, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
+    // Not before the limit; after it, room for a busy machine (beside other builds and test
+    // machines a run once ended after 463 ms), while a limit twice as long (820 ms) still fails.
+    QVERIFY2(ms >= 410 && ms < 700, qPrintable(QStringLiteral("ended after %1 ms").arg(ms)));
     QCOMPARE(b.engine.endMessage(), message);
     QCOMPARE(b.sink.sent.size(), 1);
 }
