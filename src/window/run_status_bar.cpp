@@ -310,6 +310,15 @@ private:
         const int x1 = std::min(width(), from + int(std::ceil(right)));
         return x1 > x0 ? QRect(x0, 0, x1 - x0, height()) : QRect();
     }
+    // A part as kept shaped, or shaped now.
+    Shaped shapedFrom(const QHash<QString, Shaped> &kept, const QString &part) const {
+        const auto k = kept.constFind(part);
+        return k != kept.cend() ? *k : shapedIn(font(), part);
+    }
+    // Glyphs of the two runs go into one run of the line.
+    static bool sameFace(const QGlyphRun &a, const QGlyphRun &b) {
+        return a.rawFont() == b.rawFont() && a.flags() == b.flags();
+    }
     bool figuresApart() {
         if (!m_figuresApart)
             m_figuresApart = figuresShapeApart(font());
@@ -336,8 +345,7 @@ private:
         QList<Shaped> shapedParts;
         qreal x = 0;
         for (const QString &part : figureParts(m_text)) {
-            const auto k = kept.constFind(part);
-            const Shaped shaped = k != kept.cend() ? *k : shapedIn(font(), part);
+            const Shaped shaped = shapedFrom(kept, part);
             m_shaped.insert(part, shaped);
             shapedParts.append(shaped);
             m_placed.append({part, x, shaped.advance, shaped.inkLeft, shaped.inkRight});
@@ -391,15 +399,13 @@ private:
             if (!isFigure(m_text[i]) || !isFigure(shown[i]) || m_placed[part].text.size() != 1)
                 return false;
             const QString figure(m_text[i]);
-            const auto k = m_shaped.constFind(figure);
-            Shaped shaped = k != m_shaped.cend() ? *k : shapedIn(font(), figure);
+            Shaped shaped = shapedFrom(m_shaped, figure);
             const QList<Slot> &partSlots = m_slots[part];
             if (shaped.advance != m_placed[part].advance || shaped.runs.size() != partSlots.size())
                 return false;
             for (qsizetype r = 0; r < partSlots.size(); ++r) {
                 const QGlyphRun &run = shaped.runs[r], &face = m_line[partSlots[r].face];
-                if (run.glyphIndexes().size() != partSlots[r].count ||
-                    run.rawFont() != face.rawFont() || run.flags() != face.flags())
+                if (run.glyphIndexes().size() != partSlots[r].count || !sameFace(run, face))
                     return false;
             }
             replacements.append({part, figure, std::move(shaped)});
@@ -442,8 +448,7 @@ private:
             for (qsizetype r = 0; r < parts[p].runs.size(); ++r) {
                 const QGlyphRun &run = parts[p].runs[r];
                 qsizetype f = 0;
-                while (f < m_line.size() &&
-                       !(m_line[f].rawFont() == run.rawFont() && m_line[f].flags() == run.flags()))
+                while (f < m_line.size() && !sameFace(m_line[f], run))
                     ++f;
                 if (f == m_line.size()) {
                     QGlyphRun face;
