@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <ctime>
@@ -148,7 +149,15 @@ struct Countdown {
 
 // Runs this program as one side of the countdown comparison.
 Countdown countdown(bool asKxcontrol, double seconds) {
+    // The child ends in the middle of its run, before the run's temporary program file is
+    // removed: it makes its temporary files in a folder that this process removes.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        giveUp("no temporary folder for the countdown's process");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
     QProcess child;
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--countdown"),

@@ -457,8 +457,10 @@ done
 if command -v lintian >/dev/null 2>&1; then
     # Errors fail the test; warnings and the rest are shown.
     status=0
-    lintian --fail-on error --display-level '>=warning' --suppress-tags-from-file /dev/null \
-        "$deb" >"$work/lintian.log" 2>&1 || status=$?
+    # Its caches go in the work folder: lintian leaves them behind in the temporary folder.
+    mkdir "$work/lintian-tmp"
+    TMPDIR=$work/lintian-tmp lintian --fail-on error --display-level '>=warning' \
+        --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.log" 2>&1 || status=$?
     if [ "$status" -eq 0 ]; then
         ok "lintian: no errors ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
     else

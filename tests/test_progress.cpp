@@ -1656,9 +1656,14 @@ void ProgressTest::launcherOnPrivateBus() {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("dbus-daemon is not installed");
+    // The bus's socket goes in a folder of the test's own, which is removed with whatever is
+    // left in it (the session configuration would put it in /tmp).
+    QTemporaryDir socketFolder;
+    QVERIFY(socketFolder.isValid());
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
+                       QStringLiteral("--address=unix:dir=") + socketFolder.path()});
     // A bus daemon started on a busy machine may take seconds to print its address; these are
     // bounds, not waits.
     QVERIFY(bus.waitForStarted(30000));
@@ -1700,7 +1705,9 @@ void ProgressTest::launcherOnPrivateBus() {
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kx-listener"));
     QDBusConnection::disconnectFromBus(QStringLiteral("kx-sender"));
-    bus.kill();
+    bus.terminate();
+    if (!bus.waitForFinished(5000))
+        bus.kill();
     bus.waitForFinished(5000);
 #endif
 }
