@@ -28,9 +28,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -250,6 +252,10 @@ private slots:
     void figuresShapedApartStandAsShapedWhole();
     void statusTextDrawnAsTheStyleDrawsIt_data();
     void statusTextDrawnAsTheStyleDrawsIt();
+    void progressEndSpans_data();
+    void progressEndSpans();
+    void progressBarDrawnAgainAtItsEnd_data();
+    void progressBarDrawnAgainAtItsEnd();
     void runStatusAtChosenSteps_data();
     void runStatusAtChosenSteps();
     void countdownFollowsTheControllersClock();
@@ -607,6 +613,116 @@ void ProgressTest::statusTextDrawnAsTheStyleDrawsIt() {
              qPrintable(QStringLiteral("%1 of %2 pixels across drawn again")
                             .arg(drawnAgain)
                             .arg(text->width())));
+}
+
+using Span = QPair<int, int>;
+
+void ProgressTest::progressEndSpans_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("fromRight");
+    QTest::addColumn<Span>("span"); // contents from x 10, 200 wide; values 0 to 1000; margin 3
+    QTest::newRow("forward") << 250 << 300 << false << Span{57, 73};
+    QTest::newRow("back") << 300 << 250 << false << Span{57, 73};
+    QTest::newRow("from the start") << 0 << 10 << false << Span{10, 15};
+    QTest::newRow("to the end") << 990 << 1000 << false << Span{205, 209};
+    QTest::newRow("from the right") << 250 << 300 << true << Span{146, 162};
+    QTest::newRow("beyond the range") << -50 << 2000 << false << Span{10, 209};
+}
+
+// Where the status bar's progress bar is drawn again when its value changes.
+void ProgressTest::progressEndSpans() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, fromRight);
+    QFETCH(Span, span);
+    QCOMPARE(kx::progressEndSpan(10, 200, 0, 1000, before, after, 3, fromRight), span);
+}
+
+void ProgressTest::progressBarDrawnAgainAtItsEnd_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QList<double>>("fractions"); // shown in turn
+    QTest::addColumn<bool>("drawnAtLast");        // the last fraction drawn, or an earlier one
+    QTest::addColumn<int>("mostDrawnAgain");      // of the bar's width by the last drawing, %
+    for (const QString &style : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            QTestData &data =
+                QTest::newRow(qPrintable(style + QStringLiteral(", ") + QLatin1String(name)));
+            data << style;
+            return data;
+        };
+        // A move of less than a chunk is not drawn, as QProgressBar does it.
+        row("a second's move") << false << QList<double>{0.300, 0.322} << false << 0;
+        row("seconds in turn") << false << QList<double>{0.30, 0.31, 0.32, 0.33, 0.34, 0.35}
+                               << false << 60;
+        row("a chunk's move") << false << QList<double>{0.3, 0.4} << true << 60;
+        row("back") << false << QList<double>{0.5, 0.4} << true << 60;
+        row("from the start") << false << QList<double>{0.0, 0.1} << true << 60;
+        row("to the end") << false << QList<double>{0.97, 1.0} << true << 100;
+        row("a jump") << false << QList<double>{0.1, 0.9} << true << 100;
+        row("right to left") << true << QList<double>{0.3, 0.4, 0.5} << true << 60;
+    }
+}
+
+// A progress bar moved by the run draws again only about its end; what it then shows must be the
+// bar as the style draws it whole at the value it last drew, on the same background.
+void ProgressTest::progressBarDrawnAgainAtItsEnd() {
+    QFETCH(QString, style);
+    QFETCH(bool, rightToLeft);
+    QFETCH(QList<double>, fractions);
+    QFETCH(bool, drawnAtLast);
+    QFETCH(int, mostDrawnAgain);
+    std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    if (!theStyle)
+        QSKIP("the style is not here");
+    const auto shownBar = [&](kx::RunStatusBar &bar) {
+        auto *progress = bar.findChild<QProgressBar *>(QStringLiteral("statusProgress"));
+        progress->setStyle(theStyle.get());
+        bar.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        bar.resize(600, bar.sizeHint().height());
+        bar.QWidget::show(); // the bar's own show() is what it shows
+        return progress;
+    };
+    kx::RunStatusBar moved;
+    QProgressBar *progress = shownBar(moved);
+    QVERIFY(QTest::qWaitForWindowExposed(&moved));
+    struct Painted : QObject {
+        QRegion region; // of the last drawing
+        int value = -1; // drawn then
+        bool eventFilter(QObject *watched, QEvent *event) override {
+            if (event->type() == QEvent::Paint) {
+                region = static_cast<QPaintEvent *>(event)->region();
+                value = static_cast<QProgressBar *>(watched)->value();
+            }
+            return false;
+        }
+    } painted;
+    progress->installEventFilter(&painted);
+    moved.showProgress(fractions.first());
+    QTRY_VERIFY(painted.value >= 0);
+    for (const double fraction : fractions.mid(1)) {
+        moved.showProgress(fraction);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(painted.value == progress->value(), drawnAtLast);
+
+    kx::RunStatusBar whole;
+    shownBar(whole);
+    whole.showProgress(double(painted.value) / kx::RunStatusBar::ProgressSteps);
+    QVERIFY(QTest::qWaitForWindowExposed(&whole));
+    QCOMPARE(whole.progress(), std::optional<int>(painted.value));
+    const QRect place(progress->mapTo(&moved, QPoint()), progress->size());
+    QTRY_COMPARE(firstDifference(onScreen(&moved).copy(place), onScreen(&whole).copy(place)),
+                 QString());
+    if (fractions.size() < 2 || painted.value == qRound(fractions.first() * 1000))
+        return; // nothing drawn since the first
+    const int drawnAgain = painted.region.boundingRect().width();
+    QVERIFY2(drawnAgain * 100 <= mostDrawnAgain * progress->width(),
+             qPrintable(QStringLiteral("%1 of %2 pixels across drawn again")
+                            .arg(drawnAgain)
+                            .arg(progress->width())));
 }
 
 void ProgressTest::runStatusAtChosenSteps_data() {

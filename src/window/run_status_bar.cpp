@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QStaticText>
 #include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QTextLayout>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -485,6 +486,93 @@ private:
     bool m_laidOut = false;
 };
 
+QPair<int, int> progressEndSpan(int left, int width, int minimum, int maximum, int before,
+                                int after, int margin, bool fromRight) {
+    const qint64 steps = std::max<qint64>(1, qint64(maximum) - minimum);
+    const auto filled = [&](int value) {
+        const qint64 done = std::clamp<qint64>(qint64(value) - minimum, 0, steps);
+        return int(done * width / steps);
+    };
+    const int was = filled(before), is = filled(after);
+    const int less = std::min(was, is), more = std::max(was, is);
+    const int right = left + width - 1;
+    const int first = fromRight ? right - more : left + less;
+    const int last = fromRight ? right - less : left + more;
+    return {std::max(left, first - margin), std::min(right, last + margin)};
+}
+
+// The status bar's progress bar. When a new value moves its bar's end far enough to be drawn
+// again, it is drawn again only where the end was and is, for styles whose bar is known to
+// change nowhere else (the status bar's test compares such a bar with one drawn whole).
+// QProgressBar itself draws the whole bar, at once, whenever its end moves by a chunk: in
+// Fusion the groove's antialiased outlines and the bar's gradient over the whole width, on
+// Qt's pooled threads, every few seconds of a run.
+class RunProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+    void setShownValue(int value) {
+        if (value == this->value())
+            return;
+        if (isHidden() || !drawsOnlyItsEnd()) {
+            setValue(value);
+            return;
+        }
+        // setValue() draws at once only where the groove it is told of has room for a chunk:
+        // told of none, it leaves the drawing to the update below. Its first and last values
+        // it draws whole all the same.
+        m_quiet = true;
+        setValue(value);
+        m_quiet = false;
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const QRect groove = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
+        const QRect contents =
+            style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+        const int chunk =
+            std::max(1, style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this));
+        // As QProgressBar does: drawn again once the end has moved by more than a chunk.
+        const qint64 steps = std::max<qint64>(1, qint64(maximum()) - minimum());
+        if (std::abs(qint64(value) - m_painted) * groove.width() <= chunk * steps)
+            return;
+        const bool fromRight = (option.direction == Qt::RightToLeft) != invertedAppearance();
+        // Chunks stand where the style rounds them to, up to a chunk and a half from the exact
+        // end; the bar's rounded end and its antialiasing reach a few pixels further.
+        const auto [first, last] =
+            progressEndSpan(contents.left(), contents.width(), minimum(), maximum(), m_painted,
+                            value, 2 * chunk + 4, fromRight);
+        update(QRect(first, 0, last - first + 1, height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        // setValue() draws at once for its first and last value: that drawing is of the whole
+        // bar.
+        const bool quiet = std::exchange(m_quiet, false);
+        QProgressBar::paintEvent(event);
+        m_quiet = quiet;
+        m_painted = value();
+    }
+
+    void initStyleOption(QStyleOptionProgressBar *option) const override {
+        QProgressBar::initStyleOption(option);
+        if (m_quiet)
+            option->rect = QRect();
+    }
+
+private:
+    bool drawsOnlyItsEnd() const {
+        if (orientation() != Qt::Horizontal || isTextVisible())
+            return false;
+        const QString name = style()->name();
+        return name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    }
+
+    bool m_quiet = false;
+    int m_painted = 0; // the value last drawn
+};
+
 RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("runStatus"));
     // The window keeps its size: nothing to drag.
@@ -493,7 +581,7 @@ RunStatusBar::RunStatusBar(QWidget *parent) : QStatusBar(parent) {
     m_text->setObjectName(QStringLiteral("statusText"));
     const int margin = fontMetrics().averageCharWidth();
     m_text->setContentsMargins(margin, 0, margin, 0);
-    m_progress = new QProgressBar(this);
+    m_progress = new RunProgressBar(this);
     m_progress->setObjectName(QStringLiteral("statusProgress"));
     m_progress->setAccessibleName(tr("Progress of the run or upload"));
     m_progress->setRange(0, ProgressSteps);
@@ -543,8 +631,7 @@ bool RunStatusBar::setProgress(std::optional<double> fraction) {
     const int value = int(std::lround(std::clamp(*fraction, 0.0, 1.0) * ProgressSteps));
     if (!m_progress->isHidden() && m_progress->value() == value)
         return false;
-    // QProgressBar draws itself again only when the new value moves its bar by a pixel.
-    m_progress->setValue(value);
+    m_progress->setShownValue(value);
     m_progress->show();
     return true;
 }

@@ -14,6 +14,7 @@ class QProgressBar;
 
 namespace kx {
 
+class RunProgressBar;
 class RunStatusText;
 
 // A status text cut where its parts may be shaped apart: each digit and colon (the figures of
@@ -46,6 +47,13 @@ struct PlacedPart {
 QList<QPair<qreal, qreal>> changedSpans(const QList<PlacedPart> &before,
                                         const QList<PlacedPart> &after, qreal margin);
 
+// Where a progress bar's picture changes when its value goes from before to after (values from
+// minimum to maximum): the columns from where its bar ended to where it ends now, as a span of x
+// from first to last, widened by margin on both sides and kept within the bar's contents (width
+// columns from left). A bar that fills from the right ends as far from the contents' right edge.
+QPair<int, int> progressEndSpan(int left, int width, int minimum, int maximum, int before,
+                                int after, int margin, bool fromRight);
+
 class RunStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -74,7 +82,7 @@ private:
     bool setProgress(std::optional<double> fraction);
 
     RunStatusText *m_text;
-    QProgressBar *m_progress;
+    RunProgressBar *m_progress;
     QLabel *m_file;
 };
 
