@@ -22,6 +22,10 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   add_executable(wm-delete ${CMAKE_CURRENT_LIST_DIR}/vm/wm_delete.c)
   target_link_libraries(wm-delete PRIVATE X11::X11)
 
+  # Plain Qt counting down as the window's status bar does: the wait's baseline in the machine.
+  add_executable(plain-countdown ${CMAKE_CURRENT_LIST_DIR}/vm/plain_countdown.cpp)
+  target_link_libraries(plain-countdown PRIVATE Qt6::Widgets)
+
   # The test machine's work in parts, each in a machine of its own with its own time limit, so
   # that they run side by side where there are cores. Each guest has two processors, which
   # ctest counts: on a two-core machine the parts take turns. The limit (seconds, the second
@@ -29,7 +33,8 @@ if(TARGET kx-device-sim AND HIDAPI_FOUND)
   # ctest's own limit is above it, so that the machine's own report is what is seen.
   set(kx_vm ${CMAKE_CURRENT_LIST_DIR}/vm)
   set(kx_window_args $<TARGET_FILE:kxcontrol> $<TARGET_FILE:kx-device-sim>
-                     ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins $<TARGET_FILE:wm-delete>)
+                     ${CMAKE_CURRENT_BINARY_DIR}/vm-plugins $<TARGET_FILE:wm-delete>
+                     $<TARGET_FILE:plain-countdown>)
   function(kx_vm_test name limit)
     add_test(NAME ${name}
       COMMAND ${kx_vm}/run-vm.sh ${CMAKE_BINARY_DIR}/vm-cache ${limit} ${kx_vm}/guest-tests.sh

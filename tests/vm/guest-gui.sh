@@ -1,6 +1,6 @@
 #!/bin/bash
 # The program itself on a simulated controller, inside the test virtual machine:
-#   guest-gui.sh SESSION KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR WM_DELETE
+#   guest-gui.sh SESSION KXCONTROL KX_DEVICE_SIM PROBE_PLUGIN_DIR WM_DELETE PLAIN_COUNTDOWN
 # The unchanged kxcontrol runs on an Xvfb display, on Qt's xcb platform with its default (GLib)
 # event dispatcher, and is driven with real X input (xdotool); the kxprobe plugin tells where
 # each control is and what it shows. kx-device-sim's log must show exactly the reports the
@@ -14,6 +14,7 @@ kxcontrol=$2
 sim=$3
 plugins=$4
 wm_delete=$5
+plain=$6
 
 scratch=$(mktemp -d)
 map=$scratch/map
@@ -29,7 +30,7 @@ fail() {
     echo "gui: FAILED: $*"
     echo "--- window state:"
     cut -c1-160 "$map" 2>/dev/null | sort
-    for log in "$scratch"/sim*.log "$scratch"/kxcontrol.log; do
+    for log in "$scratch"/sim*.log "$scratch"/kxcontrol.log "$scratch"/plain.log; do
         [[ -f $log ]] && {
             echo "--- $(basename "$log"):"
             cat "$log"
@@ -549,6 +550,24 @@ session_stop() {
         fail "the temporary program file is left behind"
     fi
     echo "gui: nothing was sent after the close, and the temporary program file is gone"
+
+    # The same countdown drawn by plain Qt on the same display, with Qt's defaults: its label's
+    # text and progress bar's value set once a second. What that costs in this machine is the
+    # floor of the program's wait above; it is shown beside it, not checked.
+    "$plain" >"$scratch/plain.log" 2>&1 &
+    plain_pid=$!
+    pids+=("$plain_pid")
+    until_ok 20 "the plain countdown's window did not appear" grep -q '^shown' "$scratch/plain.log"
+    sleep 1.5
+    ticks0=$(process_ticks "$plain_pid")
+    snapshot "$plain_pid" >"$scratch/plain0"
+    sleep 5
+    ticks1=$(process_ticks "$plain_pid")
+    snapshot "$plain_pid" >"$scratch/plain1"
+    kill "$plain_pid"
+    read -r _ threads_ms _ < <(per_thread "$scratch/plain0" "$scratch/plain1" 5 | grep '^total')
+    plain_ms=$(((ticks1 - ticks0) * 1000 / tick))
+    echo "gui: plain Qt counting down the same way used $plain_ms ms of CPU in 5 s ($(awk -v m="$plain_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core); its threads ran $threads_ms ms by the scheduler's count"
 }
 
 case $session in

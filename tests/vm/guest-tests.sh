@@ -15,7 +15,7 @@ transport | usb-gadget)
     transport_test=${1:?} sim=${2:?}
     ;;
 window)
-    session=${1:?} kxcontrol=${2:?} sim=${3:?} plugins=${4:?} wm_delete=${5:?}
+    session=${1:?} kxcontrol=${2:?} sim=${3:?} plugins=${4:?} wm_delete=${5:?} plain=${6:?}
     ;;
 cli)
     kxctl=${1:?} sim=${2:?}
@@ -118,7 +118,7 @@ usb-gadget)
     ;;
 window)
     step "kxcontrol on the simulated controller: $session" "$here/guest-gui.sh" "$session" \
-        "$kxcontrol" "$sim" "$plugins" "$wm_delete"
+        "$kxcontrol" "$sim" "$plugins" "$wm_delete" "$plain"
     ;;
 cli)
     step "kxctl on the simulated controller" "$here/guest-cli.sh" "$kxctl" "$sim"
