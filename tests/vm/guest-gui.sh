@@ -168,6 +168,20 @@ per_thread() {
         }
         END { printf "total %.1f %.1f\n", tc, tv }' "$1" "$2"
 }
+# cpu_over_5s PID NAME: what the process uses in the next 5 s. Sets cpu_ms (the whole process,
+# by its ticks) and threads_ms (its threads, by the scheduler's count), and leaves per_thread's
+# lines in $scratch/NAME.
+cpu_over_5s() {
+    local ticks0 ticks1
+    ticks0=$(process_ticks "$1")
+    snapshot "$1" >"$scratch/$2.0"
+    sleep 5
+    ticks1=$(process_ticks "$1")
+    snapshot "$1" >"$scratch/$2.1"
+    per_thread "$scratch/$2.0" "$scratch/$2.1" 5 >"$scratch/$2"
+    read -r _ threads_ms _ < <(grep '^total' "$scratch/$2")
+    cpu_ms=$(((ticks1 - ticks0) * 1000 / tick))
+}
 
 # ---- The first session: the window, its reports and its keys. ----
 session_keys() {
@@ -495,17 +509,11 @@ session_stop() {
     until_ok 5 "Run File did not give the busy look" busy_look
     sleep 0.5
     touch "$map.hold"
-    ticks0=$(process_ticks "$app")
-    snapshot "$app" >"$scratch/wait0"
-    sleep 5
-    ticks1=$(process_ticks "$app")
-    snapshot "$app" >"$scratch/wait1"
+    cpu_over_5s "$app" wait
+    wait_ms=$cpu_ms
     rm "$map.hold"
     echo "gui: 5 s waiting for a reply that does not come, per thread:"
-    per_thread "$scratch/wait0" "$scratch/wait1" 5 >"$scratch/wait"
     grep -v '^total' "$scratch/wait"
-    read -r _ threads_ms _ < <(grep '^total' "$scratch/wait")
-    wait_ms=$(((ticks1 - ticks0) * 1000 / tick))
     echo "gui: the whole process used $wait_ms ms of CPU in 5 s ($(awk -v m="$wait_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core); its threads ran $threads_ms ms by the scheduler's count"
     # A wait that spins uses the whole 5 s (14,900 ms were counted for one, 4,690 ms in 4 s for
     # the old nested wait); one that sleeps, the countdown's once a second: 30 to 50 ms on a
@@ -559,14 +567,9 @@ session_stop() {
     pids+=("$plain_pid")
     until_ok 20 "the plain countdown's window did not appear" grep -q '^shown' "$scratch/plain.log"
     sleep 1.5
-    ticks0=$(process_ticks "$plain_pid")
-    snapshot "$plain_pid" >"$scratch/plain0"
-    sleep 5
-    ticks1=$(process_ticks "$plain_pid")
-    snapshot "$plain_pid" >"$scratch/plain1"
+    cpu_over_5s "$plain_pid" plain
+    plain_ms=$cpu_ms
     kill "$plain_pid"
-    read -r _ threads_ms _ < <(per_thread "$scratch/plain0" "$scratch/plain1" 5 | grep '^total')
-    plain_ms=$(((ticks1 - ticks0) * 1000 / tick))
     echo "gui: plain Qt counting down the same way used $plain_ms ms of CPU in 5 s ($(awk -v m="$plain_ms" 'BEGIN { printf "%.2f", m / 50 }') % of a core); its threads ran $threads_ms ms by the scheduler's count"
 }
 
