@@ -716,7 +716,7 @@ void ProgressTest::progressBarDrawnAgainAtItsEnd() {
     const QRect place(progress->mapTo(&moved, QPoint()), progress->size());
     QTRY_COMPARE(firstDifference(onScreen(&moved).copy(place), onScreen(&whole).copy(place)),
                  QString());
-    if (fractions.size() < 2 || painted.value == qRound(fractions.first() * 1000))
+    if (painted.value == qRound(fractions.first() * kx::RunStatusBar::ProgressSteps))
         return; // nothing drawn since the first
     const int drawnAgain = painted.region.boundingRect().width();
     QVERIFY2(drawnAgain * 100 <= mostDrawnAgain * progress->width(),
