@@ -458,7 +458,8 @@ void TestHidapiTransport::reportsGoOutWithoutWaitingForTheRead() {
     // A few ms in the test machine; about 1000 on average when a report waited for the read.
     QVERIFY2(roundTrips[roundTrips.size() / 2] < 400,
              qPrintable(QStringLiteral("median round trip %1 ms").arg(roundTrips[10])));
-    QCOMPARE(sim.reports().size(), 20);
+    // The simulator's line for a report can reach this process after the report's reply.
+    QTRY_COMPARE_WITH_TIMEOUT(sim.reports().size(), 20, 3000);
 }
 
 void TestHidapiTransport::unplugWhileReplyAwaited_data() {
@@ -533,7 +534,8 @@ void TestHidapiTransport::replugGetsANewDevice() {
     QVERIFY(t.write(second, frame({3, 1, 1, 0, 100, 10, 1, 0})));
     QTRY_COMPARE_WITH_TIMEOUT(r.inputs.size(), 1, 3000);
     QCOMPARE(int(r.inputs.first().at(0)), 3);
-    QCOMPARE(sim->reports(), QStringList{QStringLiteral("03 01 01 00 64 0A 01 00")});
+    QTRY_COMPARE_WITH_TIMEOUT(sim->reports(),
+                              QStringList{QStringLiteral("03 01 01 00 64 0A 01 00")}, 3000);
 }
 
 void TestHidapiTransport::vanishingRightAfterPlug() {
