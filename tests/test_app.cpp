@@ -565,7 +565,7 @@ void AppTest::startLoadsNoFaceItDoesNotShow() {
     HidLink::installTransport(std::make_unique<kx::EmulatedTransport>());
     {
         // The window made, shown and painted as at start, with its status bar's hint made too
-        // (it is made whether a controller is there or not). Not grabbed: grab() first sends
+        // (no controller is plugged in here). Not grabbed: grab() first sends
         // the hidden menus their pending resize, for which each measures its items in the
         // application's font.
         MainForm window;
@@ -580,7 +580,7 @@ void AppTest::startLoadsNoFaceItDoesNotShow() {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(paint.seen);
-        QVERIFY(window.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint")));
+        QTRY_VERIFY(window.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint")));
         const QStringList atStart = fontFiles();
         QVERIFY2(!atStart.isEmpty(), "the window drew no text");
 

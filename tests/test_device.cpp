@@ -100,6 +100,7 @@ private slots:
     void disconnectEndsNotificationsAndRepeats();
     void itemsPathsAndWritesByHandle();
     void enumeratedFollowsTheFirstListing();
+    void listedComesAfterTheListingsPluggedNotifications();
 
     void modelReplies_data();
     void modelReplies();
@@ -474,6 +475,30 @@ void DeviceTest::itemsPathsAndWritesByHandle() {
     QVERIFY(!HidLink::Write(hb, out));
     QVERIFY(!HidLink::Write(0, out));
     QCOMPARE(em->frames(b).size(), 1);
+}
+
+void DeviceTest::listedComesAfterTheListingsPluggedNotifications() {
+    // The real transport tells of the last device opened and of the listing's end in one go:
+    // the window must have had the device's notification when it hears of the end.
+    Linked<ManualTransport> link;
+    Receiver &r = link.r;
+    const QMetaObject::Connection told =
+        QObject::connect(HidLink::notifier(), &HidLink::Notifier::listed, &r, [&r] {
+            r.notes.append({0, 0});
+        });
+    emit link.transport->deviceArrived(QStringLiteral("/dev/hidraw3"), Vid, Pid);
+    emit link.transport->enumerated();
+    QTRY_COMPARE(r.notes.size(), 3);
+    QCOMPARE(r.notes,
+             (QList<QPair<int, int>>{
+                 {HidLink::CodePlugged, HidLink::GetItem(0)}, {HidLink::CodeChanged, 0}, {0, 0}}));
+    // The end of a listing whose watch has ended is not told, not even to the next watch.
+    emit link.transport->enumerated();
+    HidLink::Disconnect();
+    HidLink::Connect(&r);
+    QTest::qWait(20);
+    QCOMPARE(r.notes.size(), 3);
+    QObject::disconnect(told);
 }
 
 void DeviceTest::enumeratedFollowsTheFirstListing() {

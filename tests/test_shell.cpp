@@ -125,6 +125,7 @@ private slots:
     void boxTextRoundTrip();
     void fileDialogIsMadeOnFirstUse();
     void statusBarSaysWhatToDoWithoutAController();
+    void noHintWithAControllerAtTheStart();
 
     void settingsDisplays_data();
     void settingsDisplays();
@@ -765,10 +766,15 @@ void ShellTest::fileDialogIsMadeOnFirstUse() {
 void ShellTest::statusBarSaysWhatToDoWithoutAController() {
     Rig rig(false);
     MainForm &f = *rig.form;
+    const auto findHint = [&f] {
+        return f.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint"));
+    };
+    // Nothing is said before the listing has ended: a controller may still be told of.
+    QVERIFY(!findHint());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    auto *hint = f.statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint"));
-    QVERIFY(hint);
+    QTRY_VERIFY(findHint());
+    QLabel *hint = findHint();
     QVERIFY(hint->isVisible());
     QVERIFY2(hint->text().contains(QLatin1String("--simulate")) &&
                  hint->text().contains(QLatin1String("<a href=\"access\">Controller access</a>")),
@@ -790,6 +796,18 @@ void ShellTest::statusBarSaysWhatToDoWithoutAController() {
     rig.transport->unplug(rig.device);
     QTRY_COMPARE(f.cstat, std::int16_t(0));
     QVERIFY(hint->isVisible());
+}
+
+void ShellTest::noHintWithAControllerAtTheStart() {
+    // The controller attached at the start is told of before the listing ends: the status bar
+    // never says there is none.
+    Rig rig(true, false);
+    QSignalSpy listed(HidLink::notifier(), &HidLink::Notifier::listed);
+    rig.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.form.get()));
+    QTRY_COMPARE(listed.count(), 1);
+    rig.waitForIdle();
+    QVERIFY(!rig.form->statusBar()->findChild<QLabel *>(QStringLiteral("controllerHint")));
 }
 
 void ShellTest::settingsDisplays_data() {

@@ -114,8 +114,9 @@ void TranslationsTest::hintWithoutAControllerFitsTheWindow() {
     MainForm &f = *rig.form;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTRY_VERIFY(f.findChild<QLabel *>(QStringLiteral("controllerHint")));
     auto *hint = f.findChild<QLabel *>(QStringLiteral("controllerHint"));
-    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->isVisible());
     // The status bar's word does not widen the window beyond its designed 725 pixels.
     QVERIFY2(f.width() == 725,
              qPrintable(QStringLiteral("%1 px wide with \"%2\"").arg(f.width()).arg(hint->text())));

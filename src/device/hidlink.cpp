@@ -53,12 +53,14 @@ public:
     std::vector<DeviceRecord> devices; // in order of arrival
     std::int32_t nextHandle = 1;
     int disconnects = 0;
+    int watches = 0; // Connect, Disconnect and a new transport each begin another
     Notifier notifier;
 
     void setTransport(std::unique_ptr<kx::Transport> t) {
         if (transport)
             transport->stop();
         transport = std::move(t);
+        ++watches;
         devices.clear();
         if (!transport)
             return;
@@ -67,6 +69,7 @@ public:
         connect(transport.get(), &kx::Transport::inputReport, this, &Link::input);
         connect(transport.get(), &kx::Transport::diagnostic, &notifier, &Notifier::diagnostic);
         connect(transport.get(), &kx::Transport::writeFailed, this, &Link::failed);
+        connect(transport.get(), &kx::Transport::enumerated, this, &Link::listed);
     }
 
     void post(std::int32_t code, std::int32_t handle) {
@@ -92,6 +95,20 @@ public:
         // A handler that read nothing is not asked again until the next report comes.
         if (rec->readSinceNotify)
             notifyRead(*rec);
+    }
+
+    // Told through the event queue, behind the plugged notifications already posted, unless
+    // watching has ended or begun again meanwhile.
+    void listed() {
+        if (!window)
+            return;
+        QMetaObject::invokeMethod(
+            &notifier,
+            [this, watch = watches] {
+                if (window && watches == watch)
+                    emit notifier.listed();
+            },
+            Qt::QueuedConnection);
     }
 
     void failed(const QString &path, const QString &reason) {
@@ -213,6 +230,7 @@ bool Connect(QObject *window) {
     if (!l.transport)
         l.setTransport(kx::makeDefaultTransport());
     l.window = window;
+    ++l.watches;
     l.transport->start();
     return true;
 }
@@ -220,6 +238,7 @@ bool Connect(QObject *window) {
 bool Disconnect() {
     Link &l = link();
     ++l.disconnects;
+    ++l.watches;
     l.window = nullptr;
     if (l.transport)
         l.transport->stop();

@@ -98,6 +98,9 @@ signals:
     void diagnostic(const QString &message);
     // A report sent to the device of handle could not be written; reason is the system's.
     void writeFailed(std::int32_t handle, const QString &reason);
+    // Every device attached when Connect began watching has been announced: their plugged
+    // notifications come before this. Without one, none of our devices was attached then.
+    void listed();
 };
 Notifier *notifier();
 

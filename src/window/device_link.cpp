@@ -24,7 +24,7 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
     thaw();
     cstat = 1;
     updisp();
-    m_controllerHint->setConnected(true);
+    showControllerHint();
 }
 
 void MainForm::OnUnplugged(std::int32_t pHandle) {
@@ -42,10 +42,26 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
         freeze();
     }
     updisp();
-    m_controllerHint->setConnected(cstat == 1);
+    showControllerHint();
     // A run or upload waiting for this controller's reply ends.
     if (inUse)
         m_engine->unplugged();
+}
+
+void MainForm::OnListed() {
+    m_listed = true;
+    showControllerHint();
+}
+
+void MainForm::showControllerHint() {
+    // Until the listing has ended the window does not know that no controller is there, and
+    // one that is there is told of before it ends: the hint would only come and go.
+    const bool none = m_listed && cstat != 1;
+    if (none && !m_controllerHint)
+        m_controllerHint =
+            new kx::ControllerHint(statusBar(), findChild<QAction *>(QStringLiteral("helpAccess")));
+    if (m_controllerHint)
+        m_controllerHint->setConnected(!none);
 }
 
 void MainForm::OnChanged() {

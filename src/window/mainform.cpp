@@ -4,7 +4,6 @@
 #include "mainform.h"
 
 #include "device/hidlink.h"
-#include "window/controller_hint.h"
 #include "window/hiddll_interface.h"
 #include "window/paint_pacer.h"
 #include "window/run_monitor.h"
@@ -43,9 +42,6 @@ MainForm::MainForm(QWidget *parent) : QMainWindow(parent), m_paintPacer(new kx::
     startUp();
     new kx::RunMonitor(this);   // the status bar and the "View" menu
     new kx::WindowRunLog(this); // the run history, and the desktop told of a command's end
-    m_controllerHint =
-        new kx::ControllerHint(statusBar(), findChild<QAction *>(QStringLiteral("helpAccess")));
-    m_controllerHint->setConnected(cstat == 1);
 }
 
 MainForm::~MainForm() {
@@ -57,6 +53,7 @@ MainForm::~MainForm() {
 void MainForm::connectHandlers() {
     connect(HidLink::notifier(), &HidLink::Notifier::diagnostic, this, &MainForm::showDiagnostic);
     connect(HidLink::notifier(), &HidLink::Notifier::writeFailed, this, &MainForm::OnWriteFailed);
+    connect(HidLink::notifier(), &HidLink::Notifier::listed, this, &MainForm::OnListed);
     connect(frq, &QScrollBar::valueChanged, this, &MainForm::on_frq_valueChanged);
     connect(sec, &QScrollBar::valueChanged, this, &MainForm::on_sec_valueChanged);
     connect(maxt, &QScrollBar::valueChanged, this, &MainForm::on_maxt_valueChanged);

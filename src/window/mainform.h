@@ -79,6 +79,8 @@ public:
     void OnPlugged(std::int32_t pHandle);
     void OnUnplugged(std::int32_t pHandle);
     void OnChanged();
+    // Every controller attached at the start has been told of.
+    void OnListed();
     void OnRead(std::int32_t pHandle);
     // A report to the controller could not be written: said at once; a run or upload ends.
     void OnWriteFailed(std::int32_t pHandle, const QString &reason);
@@ -227,8 +229,11 @@ private:
     // reports go to the first.
     std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
-    // The status bar's word on what to do while no controller is plugged in.
+    // The status bar's word on what to do while no controller is plugged in, made once the
+    // first listing has found none (showControllerHint).
     kx::ControllerHint *m_controllerHint = nullptr;
+    bool m_listed = false; // the controllers attached at the start have been told of
+    void showControllerHint();
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};
