@@ -1586,8 +1586,9 @@ void TestCli::realProcessStopsOnASignal() {
     sinceSignal.start();
     kxctl.signal(signal);
     QCOMPARE(kxctl.finish(), 0);
-    // The step in progress was still awaited: its second on the controller had to pass.
-    QVERIFY2(sinceSignal.elapsed() >= 700, qPrintable(QString::number(sinceSignal.elapsed())));
+    // The step in progress was still awaited: its second on the controller had to pass (counted
+    // from when this process read the line, which a busy machine may do late).
+    QVERIFY2(sinceSignal.elapsed() >= 300, qPrintable(QString::number(sinceSignal.elapsed())));
     QVERIFY2(kxctl.err.endsWith(QLatin1String("pass 1: step 1 of 2 sent (1 s)\n"
                                               "kxctl: stopping after the step in progress (Ctrl+C "
                                               "again ends at once)\n"

@@ -778,8 +778,9 @@ void TestHidapiTransport::refusedNodeIsTriedAgain() {
     t.start();
     QTRY_COMPARE_WITH_TIMEOUT(r.diagnostics.size(), 1, 3000);
     QVERIFY(r.diagnostics.first().contains(QLatin1String("udevadm trigger")));
-    QTest::qWait(1000); // a few listings, each trying the node again
-    QVERIFY(faults->with([&] { return faults->openFailures; }) <= 1000 - 2 * 2);
+    // A few listings, each trying the node again (two attempts each).
+    QTRY_VERIFY_WITH_TIMEOUT(faults->with([&] { return faults->openFailures; }) <= 1000 - 2 * 2,
+                             10000);
     QCOMPARE(r.count(QStringLiteral("refused ")), 1);
     QCOMPARE(r.diagnostics.size(), 1);
     faults->with([&] { return faults->openFailures = 0; }); // the rule is fixed

@@ -34,13 +34,15 @@ fi
 "$program" --simulate &
 pid=$!
 
+# The window is named as soon as it is made, and given its icon only afterwards: its
+# properties are read once it is mapped, which comes after both.
 window=
 for _ in $(seq 100); do
     window=$(xwininfo -root -tree | awk '/KX Version/ { print $1; exit }')
-    [ -n "$window" ] && break
+    [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
     sleep 0.1
 done
-[ -n "$window" ] || {
+[ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' || {
     echo "FAIL  no kxcontrol window appeared"
     exit 1
 }

@@ -60,6 +60,17 @@ until_ok() {
 is() { [[ $(field "$1" "$2") == "$3" ]]; }
 shows() { [[ $(text "$1") == *"$2"* ]]; }
 idle_look() { is Command7 2 1 && is Command6 2 1 && is stp 2 0; }
+# idle_after_report N WHAT: waits for the controller's Nth report, then for the idle look in a
+# map written after that report was seen. The window puts on the busy look before it sends, but
+# the probe writes the map 20 ms after a change: the map read just after the report may still
+# be the one from before the click, idle.
+idle_after_report() {
+    local seen
+    until_ok 5 "$2 sent nothing" reports_at_least "$1"
+    seen=$(field written 2)
+    until_ok 10 "the window did not return to the idle look after $2" \
+        eval '(($(field written 2) > seen)) && idle_look'
+}
 busy_look() { is Command7 2 0 && is Command6 2 0 && is stp 2 1; }
 
 click() {
@@ -214,8 +225,7 @@ session_keys() {
     # busy look lasts the 1 s hold, which a busy host's probe and polling can miss altogether:
     # what is waited for is the report, then the idle look.
     click rn
-    until_ok 5 "Test Step sent nothing" reports_at_least 1
-    until_ok 10 "the window did not return to the idle look after Test Step" idle_look
+    idle_after_report 1 "Test Step"
     shows dsp "Command Executed" || fail "the status window does not show the Run Step reply"
     # Set RunTime writes bytes 0 to 2 (10 minutes: 17) and leaves the rest as Test Step left it.
     click Command5
@@ -234,10 +244,16 @@ session_keys() {
 
     # Keys, pressed through X as the operator presses them.
     focus_is() { [[ $(field focus 2) == "$1" ]]; }
-    # key_focus KEY: presses KEY and prints where the focus went.
+    # key_focus KEY: presses KEY and prints where the focus went: once the map shows it gone
+    # from where it was, or where it still is after the time allowed.
     key_focus() {
+        local before end
+        before=$(field focus 2)
         xdotool key "$1"
-        sleep 0.2
+        end=$((SECONDS + 5 * patience))
+        while [[ $(field focus 2) == "$before" ]] && ((SECONDS < end)); do
+            sleep 0.05
+        done
         field focus 2
     }
     arrow_right() {
@@ -250,8 +266,7 @@ session_keys() {
         local n
         n=$(reports | wc -l)
         "$@"
-        until_ok 5 "Test Step sent nothing" reports_at_least $((n + 1))
-        until_ok 10 "the window did not return to the idle look after Test Step" idle_look
+        idle_after_report $((n + 1)) "Test Step"
     }
 
     # The duration bar: one click on its right arrow (5 to 6 s), Right three times and Left once
@@ -276,8 +291,8 @@ session_keys() {
     # Test Step sends the marker 00.
     click lp
     click lp
-    until_ok 5 "Loop did not take the focus" focus_is lp
-    is lp 7 0 || fail "Loop is checked"
+    # A map written between the two clicks shows Loop focused and checked.
+    until_ok 5 "Loop did not take the focus, or is checked" eval 'focus_is lp && is lp 7 0'
     visited=()
     for _ in 1 2 3 4 5; do visited+=("$(key_focus Tab)"); done
     [[ ${visited[*]} == "pwr3 sectxt sec dcw1 frqtxt" ]] ||
@@ -300,6 +315,7 @@ session_keys() {
     program=$(text prg)
     [[ $(key_focus Tab) == lp ]] || fail "Tab from the program box went to $(field focus 2), not Loop"
     click prg
+    until_ok 5 "the program box did not take the focus again" focus_is prg
     [[ $(key_focus shift+Tab) == Command6 ]] ||
         fail "Shift+Tab from the program box went to $(field focus 2), not Run File"
     [[ $(text prg) == "$program" ]] || fail "Tab changed the program text"
@@ -347,7 +363,7 @@ session_keys() {
     # The program was never saved: End Program asks first, and Discard lets it end.
     until_ok 5 "End Program did not ask whether to save the program" eval '[[ -n $(field discardProgram 3) ]]'
     click discardProgram
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * patience))); do
         kill -0 "$app" 2>/dev/null || break
         sleep 0.05
     done
@@ -433,10 +449,9 @@ session_clicks() {
         plug "silent-$((i + 1))" --no-answer
         until_ok 10 "repeat $i: plugging again did not give the idle look" idle_look
         click rn
-        until_ok 5 "repeat $i: Test Step sent nothing" reports_at_least 1
+        idle_after_report 1 "repeat $i: Test Step"
         [[ $(reports) == "03 04 "* ]] ||
             fail "repeat $i: Test Step after the run sent $(reports), not 100 % (03 04 ...)"
-        until_ok 10 "repeat $i: Test Step's hold did not end" idle_look
         click pwr0
         until_ok 5 "repeat $i: 25 % did not take the click" is pwr0 7 1
     done

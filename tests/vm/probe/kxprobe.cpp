@@ -176,16 +176,22 @@ private:
                                                                 : QStringLiteral("-"));
         if (out == m_last)
             return;
+        // Numbered, so that a test can tell a map written after something it saw happen (a
+        // report reaching the controller) from one written before.
+        const QString numbered = out + QStringLiteral("written %1\n").arg(m_written + 1);
         QSaveFile f(m_file);
-        if (f.open(QIODevice::WriteOnly) && f.write(out.toUtf8()) >= 0 && f.commit())
+        if (f.open(QIODevice::WriteOnly) && f.write(numbered.toUtf8()) >= 0 && f.commit()) {
             m_last = out;
-        else
+            ++m_written;
+        } else {
             m_due.start(); // tried again shortly
+        }
     }
 
     QString m_file;
     QString m_hold;
     QString m_last;
+    long m_written = 0;
     bool m_held = false; // the hold is there, and its removal is watched
     QFileSystemWatcher m_holdWatch;
     QTimer m_due; // a change was seen: the window is looked at shortly
