@@ -36,13 +36,17 @@ pid=$!
 
 # The window is named as soon as it is made, and given its icon only afterwards: its
 # properties are read once it is mapped, which comes after both.
+mapped_window() {
+    local w
+    w=$(xwininfo -root -tree | awk '/KX Version/ { print $1; exit }')
+    [ -n "$w" ] && [[ $(xwininfo -id "$w") == *'Map State: IsViewable'* ]] && echo "$w"
+}
 window=
 for _ in $(seq 100); do
-    window=$(xwininfo -root -tree | awk '/KX Version/ { print $1; exit }')
-    [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
+    window=$(mapped_window) && break
     sleep 0.1
 done
-[ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' || {
+[ -n "$window" ] || {
     echo "FAIL  no kxcontrol window appeared"
     exit 1
 }

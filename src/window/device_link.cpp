@@ -24,7 +24,7 @@ void MainForm::OnPlugged(std::int32_t pHandle) {
     thaw();
     cstat = 1;
     updisp();
-    showControllerHint();
+    updateControllerHint();
 }
 
 void MainForm::OnUnplugged(std::int32_t pHandle) {
@@ -42,7 +42,7 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
         freeze();
     }
     updisp();
-    showControllerHint();
+    updateControllerHint();
     // A run or upload waiting for this controller's reply ends.
     if (inUse)
         m_engine->unplugged();
@@ -50,10 +50,10 @@ void MainForm::OnUnplugged(std::int32_t pHandle) {
 
 void MainForm::OnListed() {
     m_listed = true;
-    showControllerHint();
+    updateControllerHint();
 }
 
-void MainForm::showControllerHint() {
+void MainForm::updateControllerHint() {
     // Until the listing has ended the window does not know that no controller is there, and
     // one that is there is told of before it ends: the hint would only come and go.
     const bool none = m_listed && cstat != 1;

@@ -230,10 +230,10 @@ private:
     std::vector<std::int32_t> m_controllers;
     kx::PaintPacer *m_paintPacer = nullptr;
     // The status bar's word on what to do while no controller is plugged in, made once the
-    // first listing has found none (showControllerHint).
+    // first listing has found none (updateControllerHint).
     kx::ControllerHint *m_controllerHint = nullptr;
     bool m_listed = false; // the controllers attached at the start have been told of
-    void showControllerHint();
+    void updateControllerHint();
     kx::RecentFiles *m_recentFiles = nullptr; // the folder and files remembered between starts
 
     kx::ReportBuffer inbuf{};

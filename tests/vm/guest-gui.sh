@@ -43,19 +43,25 @@ fail() {
 field() { awk -v n="$1" -v c="$2" '$1 == n { print $c; exit }' "$map" 2>/dev/null; }
 text() { printf '%b' "$(field "$1" 7 | sed 's/%\([0-9A-Fa-f][0-9A-Fa-f]\)/\\x\1/g')"; }
 
-# until SECONDS WHAT COMMAND...: waits, without spinning hard, until COMMAND succeeds. SECONDS
-# is ample for the emulated processor on a quiet host; on a busy one (two cores, other builds
-# beside the machine) starting Xvfb alone took over 10 s, so each limit is given four times.
-# None of them measures the program: that is done with the figures below.
+# until_ok SECONDS WHAT COMMAND...: waits, without spinning hard, until COMMAND succeeds, and
+# fails with WHAT when it does not in time. SECONDS is ample for the emulated processor on a
+# quiet host; on a busy one (two cores, other builds beside the machine) starting Xvfb alone
+# took over 10 s, so each limit is given four times. None of them measures the program: that is
+# done with the figures below. wait_until SECONDS COMMAND... waits the same and only says
+# whether COMMAND succeeded in time.
 patience=4
+wait_until() {
+    local end=$((SECONDS + $1 * patience))
+    shift
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.05
+    done
+}
 until_ok() {
     local limit=$1 what=$2
     shift 2
-    local end=$((SECONDS + limit * patience))
-    until "$@"; do
-        ((SECONDS < end)) || fail "$what"
-        sleep 0.05
-    done
+    wait_until "$limit" "$@" || fail "$what"
 }
 is() { [[ $(field "$1" "$2") == "$3" ]]; }
 shows() { [[ $(text "$1") == *"$2"* ]]; }
@@ -247,13 +253,10 @@ session_keys() {
     # key_focus KEY: presses KEY and prints where the focus went: once the map shows it gone
     # from where it was, or where it still is after the time allowed.
     key_focus() {
-        local before end
+        local before
         before=$(field focus 2)
         xdotool key "$1"
-        end=$((SECONDS + 5 * patience))
-        while [[ $(field focus 2) == "$before" ]] && ((SECONDS < end)); do
-            sleep 0.05
-        done
+        wait_until 5 eval '! focus_is "$before"'
         field focus 2
     }
     arrow_right() {
