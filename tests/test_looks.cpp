@@ -4,6 +4,7 @@
 #include "program/program_text.h"
 #include "support/rig.h"
 #include "window/group_frame.h"
+#include "window/program_font.h"
 #include "window/text_box.h"
 
 #include <QAbstractButton>
@@ -158,6 +159,8 @@ private slots:
     void readableInADarkTheme();
     void programColumnsLineUp();
     void hundredStepsStayInView();
+    void stretchFitsTheRoom_data();
+    void stretchFitsTheRoom();
     void focusShowsOnTheScrollBars_data();
     void framesDrawnInBandsLookAsQtDraws_data();
     void framesDrawnInBandsLookAsQtDraws();
@@ -281,6 +284,34 @@ void LooksTest::programColumnsLineUp() {
     // A fixed-width face at the window's size.
     QVERIFY(QFontInfo(f.prg->font()).fixedPitch());
     QCOMPARE(QFontInfo(f.prg->font()).pixelSize(), QFontInfo(f.font()).pixelSize());
+}
+
+void LooksTest::stretchFitsTheRoom_data() {
+    QTest::addColumn<qreal>("room");
+    QTest::addColumn<qreal>("needed");
+    QTest::addColumn<int>("measuredAt");
+    QTest::addColumn<int>("stretch");
+    // DejaVu Sans Mono's step line at 10 pixels is 288.75 wide unstretched.
+    QTest::newRow("fits as it is") << 300.0 << 288.75 << 100 << 100;
+    QTest::newRow("fits exactly") << 288.75 << 288.75 << 100 << 100;
+    QTest::newRow("narrowed") << 187.0 << 288.75 << 100 << 64;
+    // Measured at the stretch of the usual proportions: the same stretch again, so that the
+    // face already loaded is the one drawn.
+    QTest::newRow("usual proportions") << 187.0 << 184.8 << 64 << 64;
+    QTest::newRow("a wider face") << 187.0 << 200.0 << 64 << 59;
+    QTest::newRow("a narrower face") << 187.0 << 154.0 << 64 << 77;
+    QTest::newRow("a narrower face that fits whole") << 187.0 << 110.0 << 64 << 100;
+    QTest::newRow("never below half") << 60.0 << 288.75 << 100 << 50;
+    QTest::newRow("no room known") << 0.0 << 288.75 << 100 << 100;
+    QTest::newRow("nothing measured") << 187.0 << 0.0 << 64 << 100;
+}
+
+void LooksTest::stretchFitsTheRoom() {
+    QFETCH(qreal, room);
+    QFETCH(qreal, needed);
+    QFETCH(int, measuredAt);
+    QFETCH(int, stretch);
+    QCOMPARE(kx::fittingStretch(room, needed, measuredAt), stretch);
 }
 
 void LooksTest::hundredStepsStayInView() {

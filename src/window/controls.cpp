@@ -7,6 +7,7 @@
 #include "window/keys.h"
 #include "window/made_in_font.h"
 #include "window/mainform.h"
+#include "window/program_font.h"
 #include "window/recent_files.h"
 #include "window/scroll_bar.h"
 #include "window/text_box.h"
@@ -15,9 +16,6 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,10 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
@@ -145,36 +140,6 @@ QFont windowFont() {
     return f;
 }
 
-// The program box lines its text up in columns: the desktop's fixed-width face at the window's
-// size, or DejaVu Sans Mono where the desktop names none that is fixed-width.
-// The program box's font: fixed-width, so that the columns of the step lines line up, at the
-// window's size, and narrowed where a whole step line would not fit the box's width: the box
-// keeps its size, and a step's frequency and channels stay in view without scrolling, also
-// beside the vertical scroll bar of a long program.
-QFont programFont(const QFont &windowFont, const QPlainTextEdit *box) {
-    // Checked at the size the box uses: the face loaded for the check is the one measured below.
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(windowFont.pixelSize());
-    // A style hint of its own, so that the box does not take the window's sans-serif one: the
-    // face is looked up as it was for the check (a desktop's "monospace" is an alias that
-    // fontconfig resolves by sorting every font, once per family and hint).
-    f.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(f).fixedPitch()) {
-        f = QFont(QStringLiteral("DejaVu Sans Mono"));
-        f.setStyleHint(QFont::TypeWriter);
-        f.setPixelSize(windowFont.pixelSize());
-    }
-    const QString widest = QStringLiteral("100  :   4       :    45  :   1 :   40   :  1111");
-    // Room beside the vertical scroll bar, which a program longer than the box brings in.
-    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
-    const qreal room = box->width() - 2 * box->frameWidth() - scrollBar -
-                       2 * box->document()->documentMargin() - box->cursorWidth() - 1;
-    const qreal needed = QFontMetricsF(f).horizontalAdvance(widest);
-    if (needed > room && room > 0)
-        f.setStretch(std::max(50, static_cast<int>(100.0 * room / needed)));
-    return f;
-}
-
 // A control below the client area takes neither the focus nor a key: the operator cannot see
 // it. Without focus it is out of the Tab order and Space cannot press it; its caption has no
 // mnemonic, so no Alt key reaches it either.
@@ -277,7 +242,7 @@ void MainForm::buildControls() {
     Command6->setToolTip(tr("Run the Current Program"));
     prg = textBox(Frame3, "prg", 120, 600, 3255, 6615);
     prg->setToolTip(tr("Program steps"));
-    prg->setFont(programFont(font(), prg));
+    prg->setFont(kx::programFont(font(), prg));
     kx::setTextOf(prg, QString(21, QLatin1Char(' ')) + QStringLiteral("Program Space\r\n"));
     stp = button(Frame3, "stp", tr("Stop"), 120, 7320, 1095, 255);
     stp->setToolTip(tr("Stop Program "));

@@ -25,6 +25,7 @@ list(APPEND KX_WINDOW_SOURCES
   # The window's other parts
   src/window/paint_pacer.cpp
   src/window/text_box.cpp
+  src/window/program_font.cpp
   src/window/framed_box.cpp
   src/window/group_frame.cpp
   src/window/style_pictures.cpp

@@ -1,0 +1,21 @@
+// The program box's face: fixed-width, so that the columns of the step lines line up, at the
+// window's size, and narrowed where a whole step line would not fit the box's width.
+#pragma once
+
+#include <QFont>
+#include <QtGlobal>
+
+class QPlainTextEdit;
+
+namespace kx {
+
+// The stretch, in per cent, at which a line that is needed pixels wide at stretch measuredAt
+// fits room pixels: the widest that fits, from 50 (below that the digits no longer read) to
+// 100 (a face is never widened). 100 where room or needed is not known.
+int fittingStretch(qreal room, qreal needed, int measuredAt);
+
+// The face for box, which has its size: the desktop's fixed-width face at the size of the
+// window's face, or DejaVu Sans Mono where the desktop names none that is fixed-width.
+QFont programFont(const QFont &windowFont, const QPlainTextEdit *box);
+
+} // namespace kx
