@@ -510,6 +510,9 @@ void TestHidapiTransport::replugGetsANewDevice() {
     HidapiTransport t(fast());
     Recorder r(t);
     t.start();
+    // Nothing is attached until the first listing has ended: the listing runs on a thread of
+    // its own, which a busy machine may start late.
+    QTRY_VERIFY_WITH_TIMEOUT(r.events.contains(QStringLiteral("enumerated")), 3000);
 
     auto sim = std::make_unique<Sim>(QStringList{"--time-scale", "0.01"});
     const QString first = sim->waitForNode();
@@ -522,7 +525,6 @@ void TestHidapiTransport::replugGetsANewDevice() {
     const QString second = sim->waitForNode();
     QVERIFY(!second.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(r.count(QStringLiteral("arrived")), 2, 3000);
-    // Nothing was attached at the start: the first listing ended before the first arrival.
     KX_COMPARE_EVENTS(
         r,
         (QStringList{QStringLiteral("enumerated"),
