@@ -3,6 +3,8 @@
 // single label, built the same way. The probes are started in turn, many times; times are
 // medians. "--also NAME=PATH" (repeatable) adds the controller's probe of another build (an
 // older commit's, say) to the same rounds, so that both are measured under the same load.
+// "--instructions" counts instead the instructions of one start of each under callgrind, to
+// the first event and to the end of the first paint: a figure the machine's load does not move.
 #include "bench_support.h"
 
 #include <fcntl.h>
@@ -71,6 +73,58 @@ Start startOnce(const std::string &program) {
     return s;
 }
 
+// The count of callgrind's dump in file ("summary:" line), or -1.
+long long summaryOf(const std::string &file) {
+    std::FILE *f = std::fopen(file.c_str(), "r");
+    if (!f)
+        return -1;
+    long long count = -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "summary: %lld", &count) == 1)
+            break;
+    std::fclose(f);
+    return count;
+}
+
+struct Count {
+    double firstEvent = -1; // millions of instructions to the first event after the show
+    double painted = -1;    // and to the end of the first paint
+};
+
+// One start of program under callgrind, in the folder dir. The probe reads its resident size at
+// the first event and again after the first paint; callgrind dumps its count before each read.
+Count countOnce(const std::string &program, const std::string &dir) {
+    const std::string out = dir + "/callgrind.out";
+    std::vector<std::string> args{"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                  "--dump-before=kxbench::StartupProbe::rssKb*", program};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "valgrind", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Count c;
+    if (rc != 0)
+        return c;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const long long toFirstEvent = summaryOf(out + ".1");
+    const long long toPainted = summaryOf(out + ".2");
+    for (const char *part : {"", ".1", ".2"})
+        std::remove((out + part).c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && toFirstEvent >= 0 && toPainted >= 0) {
+        c.firstEvent = static_cast<double>(toFirstEvent) / 1e6;
+        c.painted = static_cast<double>(toFirstEvent + toPainted) / 1e6;
+    }
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -102,6 +156,34 @@ int main(int argc, char **argv) {
         }
     for (std::size_t i = 0; i < probes.size(); ++i)
         probes[i].name = names[i].c_str();
+    if (hasFlag(argc, argv, "--instructions")) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kx-startup-XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        std::vector<Count> counts;
+        for (const Probe &p : probes) {
+            counts.push_back(countOnce(p.path, folder));
+            if (counts.back().firstEvent < 0) {
+                std::fprintf(stderr, "no count for %s (is valgrind installed?)\n", p.path.c_str());
+                rmdir(folder.c_str());
+                return 1;
+            }
+        }
+        rmdir(folder.c_str());
+        Table table({"program", "to first event, millions", "to first paint done, millions"});
+        for (std::size_t i = 0; i < probes.size(); ++i)
+            table.add({probes[i].name, fmt(counts[i].firstEvent, 1), fmt(counts[i].painted, 1)});
+        for (std::size_t w = 1; w < probes.size(); ++w)
+            if (w != 2)
+                table.add({std::string(probes[w].name) + " / " + probes[2].name,
+                           fmt(counts[w].firstEvent / counts[2].firstEvent, 3),
+                           fmt(counts[w].painted / counts[2].painted, 3)});
+        table.print("Start-up in instructions (callgrind, one start of each)");
+        return 0;
+    }
     // One start of each first, not counted: it brings the libraries into the page cache.
     for (const Probe &p : probes)
         startOnce(p.path);

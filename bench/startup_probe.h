@@ -48,7 +48,8 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
     }
-    static long rssKb() {
+    // Not inlined: bench_startup --instructions has callgrind dump its count before each call.
+    Q_NEVER_INLINE static long rssKb() {
         QFile f(QStringLiteral("/proc/self/status"));
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray &line : f.readAll().split('\n'))
