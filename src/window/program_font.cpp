@@ -22,25 +22,21 @@ QFont atStretch(QFont f, int stretch) {
     return f;
 }
 
-// The desktop's fixed-width face, or DejaVu Sans Mono, at pixelSize and stretch. A style hint of
-// its own, so that the box does not take the window's sans-serif one: the face is looked up as
-// it is for the check (a desktop's "monospace" is an alias that fontconfig resolves by sorting
-// every font, once per family and hint).
-QFont fixedFace(int pixelSize, int stretch) {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(pixelSize);
-    f.setStyleHint(QFont::TypeWriter);
-    f = atStretch(f, stretch);
-    if (!QFontInfo(f).fixedPitch()) {
-        f = QFont(QStringLiteral("DejaVu Sans Mono"));
-        f.setStyleHint(QFont::TypeWriter);
-        f.setPixelSize(pixelSize);
-        f = atStretch(f, stretch);
-    }
-    return f;
-}
-
 } // namespace
+
+// A style hint of its own, so that a box does not take the window's sans-serif one: the face
+// is looked up as it is for the check (a desktop's "monospace" is an alias that fontconfig
+// resolves by sorting every font, once per family and hint).
+QFont fixedFace(int pixelSize, int stretch) {
+    const auto sized = [&](QFont f) {
+        f.setPixelSize(pixelSize);
+        f.setStyleHint(QFont::TypeWriter);
+        return atStretch(f, stretch);
+    };
+    const QFont desktops = sized(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return QFontInfo(desktops).fixedPitch() ? desktops
+                                            : sized(QFont(QStringLiteral("DejaVu Sans Mono")));
+}
 
 int fittingStretch(qreal room, qreal needed, int measuredAt) {
     if (!(room > 0) || !(needed > 0))

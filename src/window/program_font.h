@@ -9,13 +9,17 @@ class QPlainTextEdit;
 
 namespace kx {
 
+// The desktop's fixed-width face, or DejaVu Sans Mono where the desktop names none that is
+// fixed-width, at pixelSize and stretch (per cent; 100 leaves it as it is).
+QFont fixedFace(int pixelSize, int stretch = 100);
+
 // The stretch, in per cent, at which a line that is needed pixels wide at stretch measuredAt
 // fits room pixels: the widest that fits, from 50 (below that the digits no longer read) to
 // 100 (a face is never widened). 100 where room or needed is not known.
 int fittingStretch(qreal room, qreal needed, int measuredAt);
 
-// The face for box, which has its size: the desktop's fixed-width face at the size of the
-// window's face, or DejaVu Sans Mono where the desktop names none that is fixed-width.
+// The face for box, which has its size: fixedFace() at the size of the window's face, narrowed
+// where a whole step line would not fit.
 QFont programFont(const QFont &windowFont, const QPlainTextEdit *box);
 
 } // namespace kx

@@ -2,10 +2,9 @@
 
 #include "program/program_check.h"
 #include "window/mainform.h"
+#include "window/program_font.h"
 #include "window/text_box.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,11 +27,7 @@ bool confirmSend(MainForm *window) {
     box.setInformativeText(describeProblems(problems));
     if (auto *lines = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
         lines->setWordWrap(false);
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        if (!QFontInfo(fixed).fixedPitch())
-            fixed = QFont(QStringLiteral("DejaVu Sans Mono"));
-        fixed.setPixelSize(window->prg->font().pixelSize());
-        lines->setFont(fixed);
+        lines->setFont(fixedFace(window->prg->font().pixelSize()));
     }
     QPushButton *send = box.addButton(MainForm::tr("Send anyway"), QMessageBox::AcceptRole);
     send->setObjectName(QStringLiteral("sendAnyway"));
