@@ -156,6 +156,10 @@ int main(int argc, char **argv) {
         }
     for (std::size_t i = 0; i < probes.size(); ++i)
         probes[i].name = names[i].c_str();
+    // The controller's probes: this build's and those of --also.
+    std::vector<std::size_t> windows{1};
+    for (std::size_t i = 3; i < probes.size(); ++i)
+        windows.push_back(i);
     if (hasFlag(argc, argv, "--instructions")) {
         const char *tmp = std::getenv("TMPDIR");
         std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kx-startup-XXXXXX";
@@ -176,11 +180,10 @@ int main(int argc, char **argv) {
         Table table({"program", "to first event, millions", "to first paint done, millions"});
         for (std::size_t i = 0; i < probes.size(); ++i)
             table.add({probes[i].name, fmt(counts[i].firstEvent, 1), fmt(counts[i].painted, 1)});
-        for (std::size_t w = 1; w < probes.size(); ++w)
-            if (w != 2)
-                table.add({std::string(probes[w].name) + " / " + probes[2].name,
-                           fmt(counts[w].firstEvent / counts[2].firstEvent, 3),
-                           fmt(counts[w].painted / counts[2].painted, 3)});
+        for (std::size_t w : windows)
+            table.add({std::string(probes[w].name) + " / " + probes[2].name,
+                       fmt(counts[w].firstEvent / counts[2].firstEvent, 3),
+                       fmt(counts[w].painted / counts[2].painted, 3)});
         table.print("Start-up in instructions (callgrind, one start of each)");
         return 0;
     }
@@ -210,9 +213,6 @@ int main(int argc, char **argv) {
     auto ratio = [&](std::size_t a, std::size_t b, std::vector<double> Probe::*field) {
         return median(probes[a].*field) / median(probes[b].*field);
     };
-    std::vector<std::size_t> windows{1};
-    for (std::size_t i = 3; i < probes.size(); ++i)
-        windows.push_back(i);
     for (std::size_t w : windows)
         for (std::size_t other : {std::size_t(0), std::size_t(2)})
             table.add({std::string(probes[w].name) + " / " + probes[other].name,
