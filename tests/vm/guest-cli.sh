@@ -156,19 +156,20 @@ expect_reports "upload: Set Up, then the steps, the last one marked" \
 # SIGINT ignored, which kxctl leaves as it is; env gives SIGINT its default action first.
 env --default-signal=INT "$kxctl" monitor >"$scratch/monitor.out" 2>"$scratch/monitor.err" &
 monitor=$!
-for _ in $(seq 400); do
-    grep -q "monitoring" "$scratch/monitor.err" && break
-    sleep 0.05
-done
-grep -q "monitoring" "$scratch/monitor.err" || fail "monitor did not say it was monitoring"
+# printed SECONDS PATTERN FILE: waits up to SECONDS for a line of FILE that matches PATTERN.
+printed() {
+    local end=$((SECONDS + $1))
+    until grep -Eq "$2" "$3"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.05
+    done
+}
+printed 20 "monitoring" "$scratch/monitor.err" || fail "monitor did not say it was monitoring"
 kx 0 "test-step while monitor runs" test-step --time 1
 # The reply reaches both readers at once, but the monitor prints it in its own time: SIGINT
 # comes once it has (or after 10 s, and the check below says what is missing).
 reply_line='^[0-9-]{10}T[0-9:.]{12}  03 00 00 00 00 00 00 00  Command Executed$'
-for _ in $(seq 200); do
-    grep -Eq "$reply_line" "$scratch/monitor.out" && break
-    sleep 0.05
-done
+printed 10 "$reply_line" "$scratch/monitor.out" || true
 kill -INT "$monitor"
 for _ in $(seq 100); do
     kill -0 "$monitor" 2>/dev/null || break
