@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -161,6 +162,8 @@ private slots:
     void hundredStepsStayInView();
     void stretchFitsTheRoom_data();
     void stretchFitsTheRoom();
+    void fixedFamilyIsTheDesktopsOwn_data();
+    void fixedFamilyIsTheDesktopsOwn();
     void focusShowsOnTheScrollBars_data();
     void framesDrawnInBandsLookAsQtDraws_data();
     void framesDrawnInBandsLookAsQtDraws();
@@ -312,6 +315,36 @@ void LooksTest::stretchFitsTheRoom() {
     QFETCH(int, measuredAt);
     QFETCH(int, stretch);
     QCOMPARE(kx::fittingStretch(room, needed, measuredAt), stretch);
+}
+
+void LooksTest::fixedFamilyIsTheDesktopsOwn_data() {
+    QTest::addColumn<QString>("desktopFace");
+    QTest::addColumn<QString>("family"); // empty: the one Qt resolves the face to
+    // An alias, whose first listed family is not installed here.
+    QTest::newRow("monospace") << QStringLiteral("monospace") << QString();
+    QTest::newRow("a fixed-width family")
+        << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("a proportional family")
+        << QStringLiteral("DejaVu Sans") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("not installed")
+        << QStringLiteral("No Such Face Anywhere") << QStringLiteral("DejaVu Sans Mono");
+}
+
+void LooksTest::fixedFamilyIsTheDesktopsOwn() {
+    QFETCH(QString, desktopFace);
+    QFETCH(QString, family);
+    if (family.isEmpty()) {
+        QFont asked(desktopFace);
+        asked.setPixelSize(13);
+        asked.setStyleHint(QFont::TypeWriter);
+        family = QFontInfo(asked).family();
+        QVERIFY(QFontInfo(asked).fixedPitch());
+    }
+    QCOMPARE(kx::fixedFamily(desktopFace), family);
+    // The face at a stretch is that family, fixed-width, at its size.
+    const QFontInfo face(kx::fixedFace(13, 66));
+    QVERIFY(face.fixedPitch());
+    QCOMPARE(face.pixelSize(), 13);
 }
 
 void LooksTest::hundredStepsStayInView() {

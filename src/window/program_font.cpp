@@ -1,13 +1,16 @@
 #include "window/program_font.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QStyle>
 
 #include <algorithm>
 #include <cmath>
+
+#ifdef KX_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace kx {
 
@@ -22,20 +25,47 @@ QFont atStretch(QFont f, int stretch) {
     return f;
 }
 
+// The families that a face's name stands for, in the order the desktop prefers them: on a
+// desktop with fontconfig its substitutions (the name itself where it is a family, and what an
+// alias such as "monospace" lists, installed or not), elsewhere the name alone.
+QStringList preferredFamilies(const QString &name) {
+#ifdef KX_HAVE_FONTCONFIG
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return {name};
+    const QByteArray utf8 = name.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(utf8.constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    QStringList families;
+    FcChar8 *family = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        families << QString::fromUtf8(reinterpret_cast<const char *>(family));
+    FcPatternDestroy(pattern);
+    return families;
+#else
+    return {name};
+#endif
+}
+
 } // namespace
 
-// A style hint of its own, so that a box does not take the window's sans-serif one: the face
-// is looked up as it is for the check (a desktop's "monospace" is an alias that fontconfig
-// resolves by sorting every font, once per family and hint).
+// Qt resolves an alias it is asked for by sorting every font, once per family and hint; asking
+// for the family itself costs a lookup in the font database.
+QString fixedFamily(const QString &desktopFace) {
+    const QStringList families = preferredFamilies(desktopFace);
+    const auto fixed = std::find_if(families.begin(), families.end(), [](const QString &family) {
+        return QFontDatabase::isFixedPitch(family);
+    });
+    return fixed != families.end() ? *fixed : QStringLiteral("DejaVu Sans Mono");
+}
+
+// A style hint of its own, so that a box does not take the window's sans-serif one.
 QFont fixedFace(int pixelSize, int stretch) {
-    const auto sized = [&](QFont f) {
-        f.setPixelSize(pixelSize);
-        f.setStyleHint(QFont::TypeWriter);
-        return atStretch(f, stretch);
-    };
-    const QFont desktops = sized(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return QFontInfo(desktops).fixedPitch() ? desktops
-                                            : sized(QFont(QStringLiteral("DejaVu Sans Mono")));
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setFamily(fixedFamily(f.family()));
+    f.setPixelSize(pixelSize);
+    f.setStyleHint(QFont::TypeWriter);
+    return atStretch(f, stretch);
 }
 
 int fittingStretch(qreal room, qreal needed, int measuredAt) {

@@ -3,14 +3,20 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <QtGlobal>
 
 class QPlainTextEdit;
 
 namespace kx {
 
-// The desktop's fixed-width face, or DejaVu Sans Mono where the desktop names none that is
-// fixed-width, at pixelSize and stretch (per cent; 100 leaves it as it is).
+// The first installed fixed-width family that the face desktopFace names stands for (itself, or
+// the families that an alias such as "monospace" lists, in the desktop's order), or DejaVu Sans
+// Mono where there is none.
+QString fixedFamily(const QString &desktopFace);
+
+// The desktop's fixed-width face in its fixedFamily(), at pixelSize and stretch (per cent; 100
+// leaves it as it is).
 QFont fixedFace(int pixelSize, int stretch = 100);
 
 // The stretch, in per cent, at which a line that is needed pixels wide at stretch measuredAt
