@@ -103,12 +103,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binaries (dpkg-shlibdeps); the window also needs a Qt platform
-# plugin, which no binary links to, and the faces it names: DejaVu Sans Condensed (extra) for
-# the window, DejaVu Sans Mono (core) for the program box where the desktop names no
-# fixed-width face.
+# The libraries come from the binaries (dpkg-shlibdeps), but for hidapi and libudev, which the
+# device layer opens when it first needs them; the window also needs a Qt platform plugin, which
+# no binary links to, and the faces it names: DejaVu Sans Condensed (extra) for the window,
+# DejaVu Sans Mono (core) for the program box where the desktop names no fixed-width face.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libhidapi-hidraw0, libudev1, qt6-qpa-plugins, fonts-dejavu-core, fonts-dejavu-extra")
 # The rule needs a udev daemon to take effect.
 # Qt's own texts (dialog buttons, key names) in the desktop's language.
 # On a Wayland desktop, Qt's Wayland platform: without it the window falls back to X11 through

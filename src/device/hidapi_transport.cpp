@@ -50,14 +50,22 @@ bool HidapiFaults::listingFails() {
 }
 void HidapiFaults::workerEnded(const std::string &) {}
 
+// On Linux with libudev the devices are listed through udev and used through their hidraw
+// nodes, and hidapi is never called; elsewhere hidapi lists them, and opens them but on Linux.
+#if !(defined(__linux__) && defined(KX_HAVE_UDEV))
+#define KX_HIDAPI_USED 1
+#endif
+
 namespace {
 
+#ifdef KX_HIDAPI_USED
 // hidapi keeps one global error string that hid_init, hid_enumerate and hid_open_path replace
 // without a lock; these calls are made one at a time.
 std::mutex &hidapiGlobalLock() {
     static std::mutex lock;
     return lock;
 }
+#endif
 
 // Gone: the node is not there (or is another device now). Denied: this user may not open it.
 // Failed: it is there but cannot be opened for another reason (busy, an I/O error), told once and
@@ -425,10 +433,12 @@ void HidapiTransport::start() {
     m_listingDiagnosed = false;
     m_refusedTold.clear();
     m_failureTold.clear();
+#ifdef KX_HIDAPI_USED
     {
         std::lock_guard guard(hidapiGlobalLock());
         hid_init();
     }
+#endif
     // The watch comes first, so that a device plugged in during the first enumeration is seen
     // by one of the two (and deduplicated by path if by both).
     startWatch();

@@ -1,5 +1,5 @@
-# The device layer (kxdevice, Qt Core, hidapi and libudev): HID access, transports, the report
-# buffers.
+# The device layer (kxdevice, Qt Core, hidapi and libudev; on Linux the last two are opened on
+# first use): HID access, transports, the report buffers.
 list(APPEND KX_DEVICE_SOURCES
   src/device/transport.h
   src/device/report_framing.cpp
@@ -19,5 +19,5 @@ if(WIN32)
   list(APPEND KX_DEVICE_SOURCES src/device/win_hid_device.h src/device/win_hid_device.cpp
     src/device/system_error_win.cpp)
 else()
-  list(APPEND KX_DEVICE_SOURCES src/device/system_error_posix.cpp)
+  list(APPEND KX_DEVICE_SOURCES src/device/system_error_posix.cpp src/device/usb_libraries.cpp)
 endif()
