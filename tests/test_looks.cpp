@@ -319,9 +319,14 @@ void LooksTest::stretchFitsTheRoom() {
 
 void LooksTest::fixedFamilyIsTheDesktopsOwn_data() {
     QTest::addColumn<QString>("desktopFace");
-    QTest::addColumn<QString>("family"); // empty: the one Qt resolves the face to
-    // An alias, whose first listed family is not installed here.
+    // Empty: the one Qt resolves the face to where that is fixed-width, else DejaVu Sans Mono.
+    QTest::addColumn<QString>("family");
+    QTest::newRow("the desktop's")
+        << QFontDatabase::systemFont(QFontDatabase::FixedFont).family() << QString();
+#ifdef Q_OS_LINUX
+    // A fontconfig alias, whose first listed family is not installed here.
     QTest::newRow("monospace") << QStringLiteral("monospace") << QString();
+#endif
     QTest::newRow("a fixed-width family")
         << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono");
     QTest::newRow("a proportional family")
@@ -337,8 +342,8 @@ void LooksTest::fixedFamilyIsTheDesktopsOwn() {
         QFont asked(desktopFace);
         asked.setPixelSize(13);
         asked.setStyleHint(QFont::TypeWriter);
-        family = QFontInfo(asked).family();
-        QVERIFY(QFontInfo(asked).fixedPitch());
+        const QFontInfo resolved(asked);
+        family = resolved.fixedPitch() ? resolved.family() : QStringLiteral("DejaVu Sans Mono");
     }
     QCOMPARE(kx::fixedFamily(desktopFace), family);
     // The face at a stretch is that family, fixed-width, at its size.
