@@ -346,7 +346,7 @@ void LooksTest::fixedFamilyIsTheDesktopsOwn() {
         family = resolved.fixedPitch() ? resolved.family() : QStringLiteral("DejaVu Sans Mono");
     }
     QCOMPARE(kx::fixedFamily(desktopFace), family);
-    // The face at a stretch is that family, fixed-width, at its size.
+    // The desktop's face, narrowed, stays fixed-width and at its size.
     const QFontInfo face(kx::fixedFace(13, 66));
     QVERIFY(face.fixedPitch());
     QCOMPARE(face.pixelSize(), 13);

@@ -51,7 +51,8 @@ bool HidapiFaults::listingFails() {
 void HidapiFaults::workerEnded(const std::string &) {}
 
 // On Linux with libudev the devices are listed through udev and used through their hidraw
-// nodes, and hidapi is never called; elsewhere hidapi lists them, and opens them but on Linux.
+// nodes, and hidapi is never called. Elsewhere hidapi lists them, and it opens them where
+// neither the hidraw nodes (Linux) nor the Windows device handle do.
 #if !(defined(__linux__) && defined(KX_HAVE_UDEV))
 #define KX_HIDAPI_USED 1
 #endif

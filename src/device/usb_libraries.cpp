@@ -4,7 +4,7 @@
 // so the callers are written against the libraries' own interfaces; each looks its library's
 // function up once and calls it. Linked at start, the two libraries would sit in the dynamic
 // loader's global search list before the C++ and C libraries and everything Qt loads, and every
-// symbol lookup of every library at every start would search them too (about a million
+// symbol lookup of every library at every start would search them too (1.1 million
 // instructions of the window's start); opened here with RTLD_LOCAL they are searched only for
 // their own symbols, and only once the device layer needs them.
 #include <hidapi/hidapi.h>
