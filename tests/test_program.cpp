@@ -412,6 +412,11 @@ void ProgramTest::readNumber_data() {
     QTest::newRow("unit after the number") << "20 Hz" << Field(20);
     QTest::newRow("starts with a letter") << "x12" << Field(0);
     QTest::newRow("point first") << ".6" << Field(1);
+    // Zeros before the first other digit carry nothing, but those after the point still place it.
+    QTest::newRow("zeros after the point, exponent") << "0.06e2" << Field(6);
+    QTest::newRow("zeros either side of the point") << "00.0251e2" << Field(3);
+    QTest::newRow("zeros to a half, to even") << "000.50" << Field(0);
+    QTest::newRow("zeros only, with a point") << "00.000" << Field(0);
     QTest::newRow("point last") << "7." << Field(7);
     QTest::newRow("point alone") << "." << Field(0);
     QTest::newRow("sign alone") << "-" << Field(0);

@@ -3,6 +3,8 @@
 #include "program/number_text.h"
 #include "program/program_steps.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -32,7 +34,7 @@ bool isDigit(QChar c) {
 //
 // The value is rounded to the nearest whole number, a half to the even neighbour, exactly (the
 // decimal digits are compared, not a binary approximation), and must then lie in 0 to 255.
-std::optional<std::uint8_t> readByte(const QString &field) {
+std::optional<std::uint8_t> readByte(QStringView field) {
     const qsizetype n = field.size();
     qsizetype i = 0;
     auto skipBlanks = [&] {
@@ -47,31 +49,33 @@ std::optional<std::uint8_t> readByte(const QString &field) {
         ++i;
     }
 
-    // The digits as written, and how many of them stand before the point.
-    QString digits;
-    qsizetype wholeDigits = -1; // -1 until a point is seen
+    // The digits from the first that is not a zero (leading zeros carry nothing), and how many
+    // of them stand before the point; a zero left out after the point puts the digits that
+    // follow it one place further from the point. Kept on the stack: this runs for every step.
+    QVarLengthArray<char, 32> digits;
+    bool pointSeen = false;
+    qsizetype wholeDigits = 0;
     for (;;) {
         skipBlanks();
         if (i >= n)
             break;
         const QChar c = field.at(i);
         if (isDigit(c)) {
-            digits += c;
+            if (!digits.isEmpty() || c != QLatin1Char('0'))
+                digits.append(static_cast<char>(c.unicode()));
+            else if (pointSeen)
+                --wholeDigits;
             ++i;
-        } else if (c == QLatin1Char('.') && wholeDigits < 0) {
+        } else if (c == QLatin1Char('.') && !pointSeen) {
+            pointSeen = true;
             wholeDigits = digits.size();
             ++i;
         } else {
             break;
         }
     }
-    if (wholeDigits < 0)
+    if (!pointSeen)
         wholeDigits = digits.size();
-    // Leading zeros carry nothing.
-    while (!digits.isEmpty() && digits.front() == QLatin1Char('0')) {
-        digits.remove(0, 1);
-        --wholeDigits;
-    }
 
     // Exponent, taken only when a digit follows the "e" and its sign.
     if (i < n && (field.at(i) == QLatin1Char('e') || field.at(i) == QLatin1Char('E'))) {
@@ -107,19 +111,19 @@ std::optional<std::uint8_t> readByte(const QString &field) {
         return std::nullopt; // 1000 or more
     int whole = 0;
     for (qsizetype k = 0; k < wholeDigits; ++k)
-        whole = whole * 10 + (k < len ? digits.at(k).digitValue() : 0);
+        whole = whole * 10 + (k < len ? digits.at(k) - '0' : 0);
     // The fraction starts -wholeDigits zeros after the point when wholeDigits is negative.
     const qsizetype fractionStart = wholeDigits;
     auto fractionDigit = [&](qsizetype k) { // k-th digit after the point, from 0
         const qsizetype at = fractionStart + k;
-        return at >= 0 && at < len ? digits.at(at).digitValue() : 0;
+        return at >= 0 && at < len ? digits.at(at) - '0' : 0;
     };
     const int first = fractionDigit(0);
     bool up = first > 5;
     if (first == 5) {
         bool beyondHalf = false;
         for (qsizetype at = std::max<qsizetype>(fractionStart + 1, 0); at < len; ++at)
-            if (digits.at(at) != QLatin1Char('0'))
+            if (digits.at(at) != '0')
                 beyondHalf = true;
         up = beyondHalf || whole % 2 == 1;
     }
@@ -147,13 +151,15 @@ QString formatStepLine(int stepNumber, const Settings &settings) {
 DecodedStep decodeStepLine(const QString &line) {
     countStepsLookedAt(1);
     // Step, Power, Time, Dir, FRQ, and what follows the fifth colon: the mask.
-    std::array<std::optional<QString>, 6> fields;
+    // Views into the line: decoding copies nothing.
+    std::array<std::optional<QStringView>, 6> fields;
+    const QStringView text(line);
     qsizetype from = 0;
     for (std::size_t f = 0; f < fields.size(); ++f) {
         if (from < 0)
             break; // the line ends before this field
-        const qsizetype colon = f + 1 < fields.size() ? line.indexOf(QLatin1Char(':'), from) : -1;
-        fields[f] = colon < 0 ? line.mid(from) : line.mid(from, colon - from);
+        const qsizetype colon = f + 1 < fields.size() ? text.indexOf(QLatin1Char(':'), from) : -1;
+        fields[f] = colon < 0 ? text.sliced(from) : text.sliced(from, colon - from);
         from = colon < 0 ? -1 : colon + 1;
     }
 
@@ -169,7 +175,7 @@ DecodedStep decodeStepLine(const QString &line) {
     step.direction = number(3);
     step.frequency = number(4);
     if (fields[5]) {
-        const QString mask = fields[5]->trimmed();
+        const QStringView mask = fields[5]->trimmed();
         for (qsizetype k = 0; k < 4 && k < mask.size(); ++k)
             if (mask.at(k) == QLatin1Char('1'))
                 step.mask |= static_cast<std::uint8_t>(1u << (k + 1));
