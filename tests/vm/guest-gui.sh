@@ -85,6 +85,23 @@ click() {
     [[ -n ${h:-} ]] || fail "no control $1 on the screen"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
+# click_in_dialog NAME: clicks NAME, a button of one of the window's dialogs ("KX Control"), once
+# the X server shows that dialog under the button's middle. The probe lists the buttons as soon
+# as Qt shows the dialog; the server maps its window after that, and a click that comes first
+# goes to the window below it, which the modal dialog blocks. On a busy host a click on Stop,
+# whose question had taken 14 s to come, went nowhere, most likely so.
+dialog_under() {
+    local x y w h under
+    read -r x y w h < <(awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map")
+    [[ -n ${h:-} ]] || return 1
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    [[ -n $under ]] && xdotool search --onlyvisible --name '^KX Control' | grep -qx "$under"
+}
+click_in_dialog() {
+    until_ok 10 "the dialog holding $1 is not on the screen under it" dialog_under "$1"
+    click "$1"
+}
 
 # plug NAME [SIM_OPTIONS...]: a new simulated controller, logged in sim-NAME.log; by default
 # it answers a thousand times faster than a real one.
@@ -365,7 +382,7 @@ session_keys() {
     click epg
     # The program was never saved: End Program asks first, and Discard lets it end.
     until_ok 5 "End Program did not ask whether to save the program" eval '[[ -n $(field discardProgram 3) ]]'
-    click discardProgram
+    click_in_dialog discardProgram
     for _ in $(seq $((100 * patience))); do
         kill -0 "$app" 2>/dev/null || break
         sleep 0.05
@@ -446,7 +463,7 @@ session_clicks() {
         unplug
         until_ok 10 "repeat $i: the unplug did not end the run" message_shown
         shows noAnswerMessage "unplugged" || fail "repeat $i: the run ended with another message"
-        click noAnswerMessage.OK
+        click_in_dialog noAnswerMessage.OK
         until_ok 5 "repeat $i: the message did not close" message_gone
         # The next controller takes this repeat's Test Step and the next repeat's run.
         plug "silent-$((i + 1))" --no-answer
@@ -555,12 +572,12 @@ session_stop() {
     ask_ms=$(ms_since "$t_close")
     echo "gui: a close request during the wait asked whether to stop the run after $ask_ms ms"
     ((ask_ms <= 40000)) || fail "the close request was answered after $ask_ms ms (at most 40000)"
-    click stopCommand
+    click_in_dialog stopCommand
     t_stop=$(now_ms)
     # The program was typed, never saved: the next question is answered Discard.
     until_ok 5 "closing did not ask whether to save the program" \
         eval '[[ -n $(field discardProgram 3) ]]'
-    click discardProgram
+    click_in_dialog discardProgram
     t_discard=$(now_ms)
     # A program that waits for the reply before it ends runs on for the rest of the 45 s step.
     while kill -0 "$app" 2>/dev/null && (($(ms_since "$t_discard") < 30000)); do
