@@ -96,14 +96,14 @@ struct ProgressRig : Rig {
     void setProgram(const QString &text) const { kx::setTextOf(form->prg, text); }
     // Runs or uploads the program; true when it ended within the limit.
     // Lines that the window lists before sending are sent anyway, as they always were.
-    bool run(bool upload = false) {
+    bool run(bool upload = false, int limitMs = 30000) {
         kxtest::Answers check(false);
         check.on(QStringLiteral("sendCheck"), kxtest::press(QStringLiteral("sendAnyway")));
         if (upload)
             form->ucf->trigger();
         else
             form->Command6->click();
-        return waitForCommandEnd(30000);
+        return waitForCommandEnd(limitMs);
     }
     // Plays the command on a controller that answers only when told: at every report, once
     // the status bar's text starts with shownFor(step, pass), look(step, pass) is called and
@@ -1632,7 +1632,9 @@ void ProgressTest::aStepShownLooksAtNoOtherStep() {
                          if (most > 4)
                              rig.form->stp->click();
                      });
-    QVERIFY(rig.run());
+    // Under Wine every report is a round trip through its server, which the tests running
+    // beside this one share: there this run outlasted a wait of 30 s on a busy machine.
+    QVERIFY(rig.run(false, 240000));
     QVERIFY2(most <= 4, qPrintable(QStringLiteral("%1 steps looked at before the report of step %2")
                                        .arg(most)
                                        .arg(mostAt)));

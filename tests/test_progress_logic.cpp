@@ -236,7 +236,10 @@ void ProgressLogicTest::aStepLooksAtItsOwnLineOnly() {
     const quint64 before = kx::stepsLookedAt();
     QSignalSpy finished(&rec.engine, &kx::ProgramEngine::finished);
     QVERIFY(rec.engine.startRun(text));
-    QVERIFY(finished.wait(60000));
+    // Under Wine every report is a round trip through its server, which the tests running
+    // beside this one share: there the whole test took 26 s in one run and outlasted this
+    // wait's 60 s in another.
+    QVERIFY(finished.wait(240000));
     QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 steps looked at before the report of step %2")
                                        .arg(most)
                                        .arg(mostAt)));
