@@ -67,15 +67,18 @@ is() { [[ $(field "$1" "$2") == "$3" ]]; }
 shows() { [[ $(text "$1") == *"$2"* ]]; }
 idle_look() { is Command7 2 1 && is Command6 2 1 && is stp 2 0; }
 # idle_after_report N WHAT: waits for the controller's Nth report, then for the idle look in a
-# map written after that report was seen. The window puts on the busy look before it sends, but
-# the probe writes the map 20 ms after a change: the map read just after the report may still
-# be the one from before the click, idle.
+# map written after the report. The window puts on the busy look before it sends, but the probe
+# writes the map 20 ms after a change: the map read just after the report may still be the one
+# from before the click, idle. A map is taken when it was written after the report was seen, or
+# after the simulator's log was last written then: a short step can be sent, answered and over,
+# and its last map written, before the test sees the report.
 idle_after_report() {
     local seen
     until_ok 5 "$2 sent nothing" reports_at_least "$1"
     seen=$(field written 2)
+    touch -r "$sim_log" "$scratch/report-seen"
     until_ok 10 "the window did not return to the idle look after $2" \
-        eval '(($(field written 2) > seen)) && idle_look'
+        eval '{ (($(field written 2) > seen)) || [[ $map -nt $scratch/report-seen ]]; } && idle_look'
 }
 busy_look() { is Command7 2 0 && is Command6 2 0 && is stp 2 1; }
 
