@@ -69,22 +69,23 @@ idle_look() { is Command7 2 1 && is Command6 2 1 && is stp 2 0; }
 # idle_after_report N WHAT: waits for the controller's Nth report, then for the idle look in a
 # map written after the report. The window puts on the busy look before it sends, but the probe
 # writes the map 20 ms after a change: the map read just after the report may still be the one
-# from before the click, idle. A map is taken when it was written after the report was seen, or
-# after the simulator's log was last written then: a short step can be sent, answered and over,
-# and its last map written, before the test sees the report.
+# from before the click, idle. A map is taken when it is newer than the simulator's log was when
+# the report was seen: the log then ends with the report or its reply. A map written after the
+# report was seen is newer; so is one written before it, when a short step was sent, answered
+# and over before the test saw the report.
 idle_after_report() {
-    local seen
     until_ok 5 "$2 sent nothing" reports_at_least "$1"
-    seen=$(field written 2)
     touch -r "$sim_log" "$scratch/report-seen"
     until_ok 10 "the window did not return to the idle look after $2" \
-        eval '{ (($(field written 2) > seen)) || [[ $map -nt $scratch/report-seen ]]; } && idle_look'
+        eval '[[ $map -nt $scratch/report-seen ]] && idle_look'
 }
 busy_look() { is Command7 2 0 && is Command6 2 0 && is stp 2 1; }
+# rect_of NAME: the control's x, y, width and height on the screen, from the probe's map.
+rect_of() { awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map"; }
 
 click() {
     local x y w h
-    read -r x y w h < <(awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map")
+    read -r x y w h < <(rect_of "$1")
     [[ -n ${h:-} ]] || fail "no control $1 on the screen"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
@@ -95,7 +96,7 @@ click() {
 # whose question had taken 14 s to come, went nowhere, most likely so.
 dialog_under() {
     local x y w h under
-    read -r x y w h < <(awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map")
+    read -r x y w h < <(rect_of "$1")
     [[ -n ${h:-} ]] || return 1
     xdotool mousemove $((x + w / 2)) $((y + h / 2))
     under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
@@ -281,7 +282,7 @@ session_keys() {
     }
     arrow_right() {
         local x y w h
-        read -r x y w h < <(awk -v n="$1" '$1 == n { print $3, $4, $5, $6; exit }' "$map")
+        read -r x y w h < <(rect_of "$1")
         [[ -n ${h:-} ]] || fail "no control $1 on the screen"
         xdotool mousemove $((x + w - h / 2)) $((y + h / 2)) click 1
     }
